@@ -1,0 +1,174 @@
+# kellwyn_identity() records a deliverable's identity; kellwyn_add_plugin()
+# builds the deliverable from its processor library in every format that can
+# be built here. Identity values are build settings: a build for another
+# platform or format changes them here, not in code.
+
+set(KELLWYN_MAKER_NAME "Kellwyn" CACHE STRING "Manufacturer name shown to hosts")
+set(KELLWYN_MAKER_CODE "KlWn" CACHE STRING "Four-character manufacturer code")
+set(KELLWYN_MAKER_WEBSITE "https://www.kellwyn.com" CACHE STRING "Maker's web address (scheme and host)")
+set(KELLWYN_MAKER_CONTACT "contact@kellwyn.com" CACHE STRING "Maker's general contact e-mail")
+set(KELLWYN_MAKER_SUPPORT "support@kellwyn.com" CACHE STRING "Maker's support e-mail")
+set(KELLWYN_FORMATS VST3 LV2 VST Standalone CACHE STRING "Plug-in formats to build")
+
+set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI HELP_PAGE CONTACT
+    AU_EXPORT_PREFIX AU_MAIN_TYPE AAX_IDENTIFIER AAX_CATEGORY DESCRIPTION)
+set(_kellwyn_identity_lists VST3_CATEGORIES TARGET_FORMATS)
+
+function(kellwyn_identity key)
+    cmake_parse_arguments(ID "" "${_kellwyn_identity_keys}" "${_kellwyn_identity_lists}" ${ARGN})
+    foreach(required NAME VERSION CODE BUNDLE_ID LV2_URI CONTACT)
+        if(NOT ID_${required})
+            message(FATAL_ERROR "kellwyn_identity(${key}): ${required} is required")
+        endif()
+    endforeach()
+    string(LENGTH "${ID_CODE}" code_length)
+    if(NOT code_length EQUAL 4)
+        message(FATAL_ERROR "kellwyn_identity(${key}): CODE must have four characters")
+    endif()
+    foreach(item IN LISTS _kellwyn_identity_keys _kellwyn_identity_lists)
+        set_property(GLOBAL PROPERTY KELLWYN_${key}_${item} "${ID_${item}}")
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY KELLWYN_SUITE_KEYS ${key})
+endfunction()
+
+function(_kellwyn_get key item out)
+    get_property(value GLOBAL PROPERTY KELLWYN_${key}_${item})
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# kellwyn_add_plugin(<Key> PROCESSOR <class> HEADER <header> SOURCES <files...>)
+#   <key>_processor  static library: the processor (and editor) code, linked by
+#                    the plug-in formats, the tests, the benchmark and the tools.
+#   <Key>            JUCE's plug-in target, with <Key>_VST3, _LV2, _VST, _Standalone.
+function(kellwyn_add_plugin key)
+    cmake_parse_arguments(ARG "" "PROCESSOR;HEADER" "SOURCES" ${ARGN})
+    get_property(known GLOBAL PROPERTY KELLWYN_SUITE_KEYS)
+    if(NOT key IN_LIST known)
+        message(FATAL_ERROR "kellwyn_add_plugin(${key}): no kellwyn_identity() for it")
+    endif()
+    foreach(item IN LISTS _kellwyn_identity_keys _kellwyn_identity_lists)
+        _kellwyn_get(${key} ${item} ID_${item})
+    endforeach()
+    string(TOLOWER "${key}" lower)
+
+    # Identity as C++ constants for the processor and its editor.
+    string(REPLACE "." ";" version_parts "${ID_VERSION}")
+    list(GET version_parts 0 major)
+    list(GET version_parts 1 minor)
+    list(GET version_parts 2 patch)
+    math(EXPR version_code "(${major} << 16) + (${minor} << 8) + ${patch}" OUTPUT_FORMAT HEXADECIMAL)
+    if(ID_CONTACT STREQUAL "support")
+        set(contact "${KELLWYN_MAKER_SUPPORT}")
+    else()
+        set(contact "${KELLWYN_MAKER_CONTACT}")
+    endif()
+    set(generated "${CMAKE_CURRENT_BINARY_DIR}/generated")
+    file(CONFIGURE OUTPUT "${generated}/${key}Identity.h" CONTENT
+"#pragma once
+#include \"kit/Identity.h\"
+
+namespace kellwyn::${lower}
+{
+inline constexpr PluginIdentity identity {
+    \"${ID_NAME}\", \"${ID_VERSION}\", ${version_code}, \"${ID_CODE}\", \"${ID_BUNDLE_ID}\",
+    \"${KELLWYN_MAKER_NAME}\", \"${KELLWYN_MAKER_WEBSITE}\", \"${ID_HELP_PAGE}\", \"${contact}\"
+};
+}
+")
+
+    # Headers are included by their path from the project root
+    # ("zanthe/PluginProcessor.h"), so the plug-ins' files never shadow each other.
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(header "${folder}/${ARG_HEADER}")
+
+    set(processor_lib ${lower}_processor)
+    add_library(${processor_lib} STATIC ${ARG_SOURCES})
+    target_include_directories(${processor_lib} PUBLIC "${generated}")
+    target_link_libraries(${processor_lib} PUBLIC kellwyn_kit PRIVATE kellwyn_warnings)
+
+    set_property(GLOBAL APPEND PROPERTY KELLWYN_BUILT_PLUGINS ${key})
+    set_property(GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_CLASS "${ARG_PROCESSOR}")
+    set_property(GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_HEADER "${header}")
+
+    if(NOT KELLWYN_PLUGINS)
+        return()
+    endif()
+
+    juce_add_plugin(${key}
+        PRODUCT_NAME "${ID_NAME}"
+        PLUGIN_NAME "${ID_NAME}"
+        DESCRIPTION "${ID_DESCRIPTION}"
+        VERSION "${ID_VERSION}"
+        COMPANY_NAME "${KELLWYN_MAKER_NAME}"
+        COMPANY_WEBSITE "${KELLWYN_MAKER_WEBSITE}"
+        COMPANY_EMAIL "${KELLWYN_MAKER_CONTACT}"
+        BUNDLE_ID "${ID_BUNDLE_ID}"
+        PLUGIN_MANUFACTURER_CODE "${KELLWYN_MAKER_CODE}"
+        PLUGIN_CODE "${ID_CODE}"
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        VST2_CATEGORY kPlugCategEffect
+        VST3_CATEGORIES ${ID_VST3_CATEGORIES}
+        AU_MAIN_TYPE "${ID_AU_MAIN_TYPE}"
+        AU_EXPORT_PREFIX "${ID_AU_EXPORT_PREFIX}"
+        AAX_IDENTIFIER "${ID_AAX_IDENTIFIER}"
+        AAX_CATEGORY ${ID_AAX_CATEGORY}
+        LV2URI "${ID_LV2_URI}"
+        FORMATS ${KELLWYN_FORMATS}
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+
+    # The wrappers only need the factory function; everything else is in the
+    # processor library.
+    file(CONFIGURE OUTPUT "${generated}/${key}Factory.cpp" CONTENT
+"#include \"${header}\"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ${ARG_PROCESSOR}();
+}
+")
+    target_sources(${key} PRIVATE "${generated}/${key}Factory.cpp")
+    target_link_libraries(${key} PRIVATE ${processor_lib} kellwyn_juce)
+    # Debian's JUCE defines the LV2 URI from the product name unless it is given here.
+    target_compile_definitions(${key} PUBLIC JucePlugin_LV2URI="${ID_LV2_URI}")
+    if(TARGET ${key}_VST)
+        set_target_properties(${key}_VST PROPERTIES PREFIX "")
+        target_compile_options(${key}_VST PRIVATE -Wno-cpp)   # fst's #warnings
+    endif()
+endfunction()
+
+# kellwyn_suite: every built processor behind one list (kit/Registry.h), for
+# the tests, the benchmark and the tools. Call once, after the plug-ins.
+function(kellwyn_add_suite_registry)
+    get_property(built GLOBAL PROPERTY KELLWYN_BUILT_PLUGINS)
+    set(includes "")
+    set(entries "")
+    set(libs "")
+    foreach(key IN LISTS built)
+        string(TOLOWER "${key}" lower)
+        get_property(class GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_CLASS)
+        get_property(header GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_HEADER)
+        string(APPEND includes "#include \"${header}\"\n#include \"${key}Identity.h\"\n")
+        string(APPEND entries "        { kellwyn::${lower}::identity, [] () -> std::unique_ptr<kellwyn::ProcessorBase> { return std::make_unique<${class}>(); } },\n")
+        list(APPEND libs ${lower}_processor)
+    endforeach()
+    set(source "${CMAKE_BINARY_DIR}/generated/SuiteRegistry.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT
+"#include \"kit/Registry.h\"
+${includes}
+namespace kellwyn
+{
+const std::vector<RegisteredPlugin>& suite()
+{
+    static const std::vector<RegisteredPlugin> plugins {
+${entries}    };
+    return plugins;
+}
+}
+")
+    add_library(kellwyn_suite STATIC "${source}" "${PROJECT_SOURCE_DIR}/kit/Registry.cpp")
+    target_link_libraries(kellwyn_suite PUBLIC ${libs} kellwyn_kit)
+endfunction()

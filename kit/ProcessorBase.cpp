@@ -1,0 +1,114 @@
+#include "kit/ProcessorBase.h"
+
+#include <cmath>
+
+namespace kellwyn
+{
+ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", t.defaultInput, true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      traits (t),
+      parameters (*this, &undoManager, juce::Identifier (t.identity.name), std::move (layout))
+{
+}
+
+const juce::String ProcessorBase::getName() const
+{
+    return traits.identity.name;
+}
+
+void ProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
+    prepareProcessing (sampleRate, maximumBlockSize);
+    reset();
+}
+
+void ProcessorBase::releaseResources()
+{
+    if (traits.releaseResetsState)
+        reset();
+}
+
+void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState() first writes the latest parameter values into the tree, so a
+    // value the host set a moment ago is not saved stale.
+    juce::MemoryOutputStream stream (destData, false);
+    parameters.copyState().writeToStream (stream);
+}
+
+/** A saved value that is not a finite number (NaN, infinity, text) would reach
+    the audio code as it is. Dropping it makes the parameter take its default. */
+static void removeNonFiniteValues (juce::ValueTree& tree)
+{
+    static const juce::Identifier valueProperty ("value");
+
+    for (auto child : tree)
+    {
+        if (child.hasProperty (valueProperty))
+        {
+            const auto& value = child.getProperty (valueProperty);
+            const bool isNumber = value.isDouble() || value.isInt() || value.isInt64() || value.isBool();
+
+            if (! isNumber || ! std::isfinite (static_cast<double> (value)))
+                child.removeProperty (valueProperty, nullptr);
+        }
+    }
+}
+
+void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
+    auto tree = juce::ValueTree::readFromStream (stream);
+
+    if (! tree.isValid())
+        return;
+
+    removeNonFiniteValues (tree);
+    parameters.state = tree;
+}
+
+bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) { return set.size() == 1 || set.size() == 2; };
+
+    switch (rule)
+    {
+        case BusRule::sameMonoOrStereo:     return in == out && monoOrStereo (in);
+        case BusRule::monoOrStereoToStereo: return monoOrStereo (in) && out.size() == 2;
+    }
+
+    return false;
+}
+
+bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return isLayoutAllowed (traits.busRule, layouts);
+}
+
+void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
+{
+    const auto showInEditor = [this, properties]
+    {
+        trackProperties = properties;
+
+        if (auto* view = dynamic_cast<TrackPropertiesView*> (getActiveEditor()))
+            view->showTrackProperties (trackProperties);
+    };
+
+    // Hosts normally call this on the message thread; the members it writes
+    // belong to that thread, so a call from elsewhere is handed over to it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showInEditor();
+    else
+        juce::MessageManager::callAsync ([safeThis = juce::WeakReference<ProcessorBase> (this), showInEditor]
+                                         { if (safeThis != nullptr) showInEditor(); });
+}
+} // namespace kellwyn

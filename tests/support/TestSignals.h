@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/ProcessorBase.h"
+
+#include <cmath>
+
+namespace kellwyn::test
+{
+/** Sets a parameter by its plain value (in the parameter's own range), as a
+    host or an editor would. */
+inline void setParameter (juce::AudioProcessorValueTreeState& tree, const char* id, float plainValue)
+{
+    auto* parameter = tree.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (tree.getParameterRange (id).convertTo0to1 (plainValue));
+}
+
+inline float getParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    return tree.getRawParameterValue (id)->load();
+}
+
+template <typename Sample>
+void fillSine (juce::AudioBuffer<Sample>& buffer, double frequency, double sampleRate, double amplitude, long startSample = 0)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, static_cast<Sample> (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * double (startSample + i) / sampleRate)));
+}
+
+/** Runs a sine through the processor in blocks and returns the RMS of the
+    second half of the output (after the filters have settled). */
+template <typename Sample>
+double sineGainThrough (juce::AudioProcessor& processor, double frequency, double sampleRate, int numChannels = 2,
+                        int blockSize = 512, double seconds = 1.0)
+{
+    const auto totalBlocks = static_cast<int> (seconds * sampleRate / blockSize);
+    juce::AudioBuffer<Sample> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    double sumIn = 0, sumOut = 0;
+
+    for (int b = 0; b < totalBlocks; ++b)
+    {
+        fillSine (block, frequency, sampleRate, 0.5, long (b) * blockSize);
+        const auto in = block.getRMSLevel (0, 0, blockSize);
+        processor.processBlock (block, midi);
+        if (b >= totalBlocks / 2)
+        {
+            sumIn += double (in) * double (in);
+            sumOut += double (block.getRMSLevel (0, 0, blockSize)) * double (block.getRMSLevel (0, 0, blockSize));
+        }
+    }
+
+    return std::sqrt (sumOut / sumIn);
+}
+
+template <typename Sample>
+bool allFinite (const juce::AudioBuffer<Sample>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
+} // namespace kellwyn::test
