@@ -9,7 +9,8 @@ ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValu
                                 .withInput ("Input", t.defaultInput, true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       traits (t),
-      parameters (*this, &undoManager, juce::Identifier (t.identity.name), std::move (layout))
+      parameters (*this, &undoManager, juce::Identifier (t.identity.name), std::move (layout)),
+      preparedSampleRate (t.initialSampleRate)
 {
 }
 
@@ -21,6 +22,7 @@ const juce::String ProcessorBase::getName() const
 void ProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
+    preparedBlockSize = juce::jmax (0, maximumBlockSize);
     prepareProcessing (sampleRate, maximumBlockSize);
     reset();
 }

@@ -25,6 +25,7 @@ struct ProcessorTraits
     double tailSeconds = 0.0;
     int numPrograms = 1;
     bool releaseResetsState = false;
+    double initialSampleRate = 44100.0; // shown by the information box before prepareToPlay
 };
 
 /** An editor that draws the host track's name and colour. */
@@ -72,8 +73,10 @@ public:
     void updateTrackProperties (const TrackProperties&) override;
 
     const PluginIdentity& getIdentity() const noexcept { return traits.identity; }
-    /** The rate of the last prepareToPlay (44100 before the first). */
+    /** The rate of the last prepareToPlay (the traits' initial rate before the first). */
     double getPreparedSampleRate() const noexcept { return preparedSampleRate.load (std::memory_order_relaxed); }
+    /** The block size of the last prepareToPlay, 0 before the first. */
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
     /** The host track's name and colour (message thread). */
     const TrackProperties& getTrackProperties() const noexcept { return trackProperties; }
 
@@ -89,7 +92,8 @@ protected:
     virtual void prepareProcessing (double sampleRate, int maximumBlockSize) = 0;
 
 private:
-    std::atomic<double> preparedSampleRate { 44100.0 };
+    std::atomic<double> preparedSampleRate;
+    int preparedBlockSize = 0;
     TrackProperties trackProperties;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorBase)
@@ -98,7 +102,9 @@ private:
 
 /** Runs both precisions through one templated block function of the plug-in,
     `template <typename Sample> void processSamples (juce::AudioBuffer<Sample>&)`,
-    with denormals flushed for the whole call. */
+    with denormals flushed for the whole call. A host block longer than the
+    size given to prepareToPlay is processed in pieces of at most that size, so
+    no plug-in ever needs to grow a buffer on the audio thread. */
 template <class Derived>
 class Processor : public ProcessorBase
 {
@@ -114,7 +120,23 @@ private:
     void process (juce::AudioBuffer<Sample>& buffer)
     {
         juce::ScopedNoDenormals noDenormals;
-        static_cast<Derived&> (*this).processSamples (buffer);
+        auto& plugin = static_cast<Derived&> (*this);
+        const auto total = buffer.getNumSamples();
+        const auto limit = getPreparedBlockSize();
+
+        if (limit <= 0 || total <= limit)
+        {
+            plugin.processSamples (buffer);
+            return;
+        }
+
+        for (int start = 0; start < total; start += limit)
+        {
+            // Refers to the host's channels: no copy, no allocation.
+            juce::AudioBuffer<Sample> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                             start, juce::jmin (limit, total - start));
+            plugin.processSamples (piece);
+        }
     }
 };
 } // namespace kellwyn

@@ -202,3 +202,25 @@ TEST (Zanthe, FloatAndDoubleAgree)
     }
     EXPECT_LT (worst, 1.0e-4);
 }
+
+TEST (Zanthe, HostBlockLongerThanPreparedIsProcessedInPiecesWithoutAllocating)
+{
+    ZantheAudioProcessor pieces, whole;
+    for (auto* p : { &pieces, &whole })
+        setParameter (p->parameters, "enablelow", 1.0f);
+    pieces.prepareToPlay (48000.0, 64);
+    whole.prepareToPlay (48000.0, 1000);
+
+    juce::AudioBuffer<float> a (2, 1000), b (2, 1000);
+    fillSine (a, 5000.0, 48000.0, 0.5);
+    fillSine (b, 5000.0, 48000.0, 0.5);
+    juce::MidiBuffer midi;
+    {
+        kellwyn::test::ScopedAllocationCounter counter;
+        pieces.processBlock (a, midi);
+        EXPECT_EQ (counter.allocations(), 0);
+    }
+    whole.processBlock (b, midi);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i; // the filter runs on across pieces
+}
