@@ -44,8 +44,42 @@ struct BiquadCoefficients
     }
 };
 
-/** One biquad per channel sharing one set of coefficients, transposed direct
-    form II. The state is fixed-size, so nothing is ever allocated. */
+/** The memory of one biquad (transposed direct form II). */
+template <typename Sample>
+struct BiquadState
+{
+    Sample s1 = 0, s2 = 0;
+
+    /** One sample through the filter. The sum not involving the output is
+        formed first, which keeps the feedback path short. */
+    Sample tick (const BiquadCoefficients<Sample>& c, Sample in) noexcept
+    {
+        const auto out = c.b0 * in + s1;
+        s1 = (c.b1 * in + s2) - c.a1 * out;
+        s2 = c.b2 * in - c.a2 * out;
+        return out;
+    }
+
+    /** Called at the end of a block: tiny values go to zero so silence never
+        leaves denormals behind, and a non-finite value (after NaN or infinite
+        input) restarts the filter, so the next finite block comes out finite. */
+    void settle() noexcept
+    {
+        s1 = settled (s1);
+        s2 = settled (s2);
+    }
+
+private:
+    static Sample settled (Sample s) noexcept
+    {
+        if (! std::isfinite (s) || ! (s < Sample (-1.0e-8f) || s > Sample (1.0e-8f)))
+            return 0;
+        return s;
+    }
+};
+
+/** One biquad per channel sharing one set of coefficients. The state is
+    fixed-size, so nothing is ever allocated. */
 template <typename Sample, int maxChannels = 8>
 class BiquadBank
 {
@@ -62,40 +96,20 @@ public:
     void process (Sample* const* channels, int numChannels, int numSamples) noexcept
     {
         for (int ch = 0; ch < juce::jmin (numChannels, maxChannels); ++ch)
-            processChannel (channels[ch], numSamples, state[static_cast<size_t> (ch)]);
+        {
+            auto st = state[static_cast<size_t> (ch)];
+            for (int i = 0; i < numSamples; ++i)
+                channels[ch][i] = st.tick (coefficients, channels[ch][i]);
+            st.settle();
+            state[static_cast<size_t> (ch)] = st;
+        }
     }
+
+    /** The memory of one channel's filter, for loops that run several
+        filters in one pass. */
+    BiquadState<Sample>& channelState (int channel) noexcept { return state[static_cast<size_t> (channel)]; }
 
 private:
-    struct ChannelState { Sample s1 = 0, s2 = 0; };
-
-    void processChannel (Sample* samples, int numSamples, ChannelState& st) noexcept
-    {
-        const auto [b0, b1, b2, a1, a2] = coefficients;
-        auto s1 = st.s1, s2 = st.s2;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto in = samples[i];
-            const auto out = in * b0 + s1;
-            samples[i] = out;
-            s1 = (in * b1) - (out * a1) + s2;
-            s2 = (in * b2) - (out * a2);
-        }
-
-        st.s1 = settle (s1);
-        st.s2 = settle (s2);
-    }
-
-    /** Tiny values go to zero so silence never leaves denormals behind; a
-        non-finite value (after NaN or infinite input) restarts the filter, so
-        the next finite block comes out finite. */
-    static Sample settle (Sample s) noexcept
-    {
-        if (! std::isfinite (s) || ! (s < Sample (-1.0e-8f) || s > Sample (1.0e-8f)))
-            return 0;
-        return s;
-    }
-
-    std::array<ChannelState, static_cast<size_t> (maxChannels)> state {};
+    std::array<BiquadState<Sample>, static_cast<size_t> (maxChannels)> state {};
 };
 } // namespace kellwyn::dsp

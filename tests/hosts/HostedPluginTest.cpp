@@ -1,0 +1,160 @@
+// Loads the built VST3, LV2 and VST2 binaries with the framework's own hosting
+// classes, as a host would, and checks what the host sees and hears.
+#include "HostScenario.h"
+#include "HostedPlugins.h"
+
+#include <gtest/gtest.h>
+
+namespace hostcheck = kellwyn::hostcheck;
+
+namespace
+{
+struct Case
+{
+    const HostedPlugin* plugin;
+    const char* format; // the format's name in the framework: "VST3", "LV2", "VST"
+    juce::String path;
+};
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const auto& plugin : hostedPlugins)
+    {
+        // A VST3 is loaded by its bundle: <name>.vst3/Contents/<arch>/<name>.so
+        const auto vst3Bundle = juce::File (plugin.vst3Binary).getParentDirectory().getParentDirectory().getParentDirectory();
+        cases.push_back ({ &plugin, "VST3", vst3Bundle.getFullPathName() });
+        cases.push_back ({ &plugin, "LV2", plugin.lv2 });
+        cases.push_back ({ &plugin, "VST", plugin.vst2 });
+    }
+    return cases;
+}
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.plugin->name << " as " << c.format << " from " << c.path;
+}
+
+std::string caseName (const testing::TestParamInfo<Case>& info)
+{
+    return std::string (info.param.plugin->name) + "_" + info.param.format;
+}
+
+template <typename Sample>
+std::vector<Sample> readReference (const HostedPlugin& plugin, const char* fileName)
+{
+    juce::MemoryBlock data;
+    juce::File (referenceFolder).getChildFile (plugin.name).getChildFile (fileName).loadFileAsData (data);
+    std::vector<Sample> samples (data.getSize() / sizeof (Sample));
+    std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (Sample));
+    return samples;
+}
+
+class HostedPluginTest : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        formats.addDefaultFormats();
+        for (int i = 0; i < formats.getNumFormats(); ++i)
+            if (formats.getFormat (i)->getName() == GetParam().format)
+                format = formats.getFormat (i);
+        ASSERT_NE (format, nullptr) << "no hosting for " << GetParam().format;
+
+        // LV2 plug-ins are known by URI once their folder has been scanned.
+        auto identifier = GetParam().path;
+        if (juce::String (GetParam().format) == "LV2")
+        {
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false);
+            identifier = GetParam().plugin->lv2Uri;
+        }
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, identifier);
+        ASSERT_EQ (found.size(), 1) << GetParam().path;
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, hostcheck::sampleRate, hostcheck::blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::PluginDescription description;
+};
+} // namespace
+
+TEST_P (HostedPluginTest, ShowsItsIdentity)
+{
+    const auto& plugin = *GetParam().plugin;
+    EXPECT_EQ (description.name, plugin.name);
+    EXPECT_EQ (description.manufacturerName, "Kellwyn");
+    // VST2 hosts print the packed version code with four parts ("V1.3.1.0");
+    // LV2 data carries no version string that hosts read.
+    auto version = description.version.trimCharactersAtStart ("V");
+    if (juce::String (GetParam().format) == "VST")
+        version = version.upToLastOccurrenceOf (".0", false, false);
+    if (juce::String (GetParam().format) != "LV2")
+    {
+        EXPECT_EQ (version, juce::String (plugin.version));
+    }
+    EXPECT_FALSE (description.isInstrument);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), plugin.name);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_P (HostedPluginTest, ProcessesExactlyLikeTheProcessorInFloatAndDouble)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const auto reference = readReference<float> (*GetParam().plugin, "float.f32");
+    ASSERT_FALSE (reference.empty());
+    EXPECT_EQ (hostcheck::run<float> (*instance), reference);
+
+    if (instance->supportsDoublePrecisionProcessing())
+        EXPECT_EQ (hostcheck::run<double> (*instance), readReference<double> (*GetParam().plugin, "double.f64"));
+    else
+        EXPECT_STREQ (GetParam().format, "LV2") << "only LV2 is single precision";
+}
+
+TEST_P (HostedPluginTest, StateRoundTripsThroughTheFormat)
+{
+    const auto stateOf = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    };
+
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    const auto defaults = stateOf (*original);
+    original->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
+    hostcheck::applyParameters (*original);
+    {
+        // Some formats deliver parameter changes with the next block.
+        juce::AudioBuffer<float> block (hostcheck::bufferChannels (*original), hostcheck::blockSize);
+        block.clear();
+        juce::MidiBuffer midi;
+        original->processBlock (block, midi);
+    }
+    const auto saved = stateOf (*original);
+    ASSERT_NE (saved, defaults) << "the scenario's settings should reach the saved state";
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), int (saved.getSize()));
+    EXPECT_EQ (stateOf (*restored), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, HostedPluginTest, testing::ValuesIn (allCases()), caseName);
