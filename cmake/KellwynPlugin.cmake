@@ -10,6 +10,9 @@ set(KELLWYN_MAKER_CONTACT "contact@kellwyn.com" CACHE STRING "Maker's general co
 set(KELLWYN_MAKER_SUPPORT "support@kellwyn.com" CACHE STRING "Maker's support e-mail")
 set(KELLWYN_FORMATS VST3 LV2 VST Standalone CACHE STRING "Plug-in formats to build")
 
+# Builds every format of every plug-in.
+add_custom_target(kellwyn_plugins)
+
 set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI HELP_PAGE CONTACT
     AU_EXPORT_PREFIX AU_MAIN_TYPE AAX_IDENTIFIER AAX_CATEGORY DESCRIPTION)
 set(_kellwyn_identity_lists VST3_CATEGORIES TARGET_FORMATS)
@@ -131,6 +134,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 }
 ")
     target_sources(${key} PRIVATE "${generated}/${key}Factory.cpp")
+    add_dependencies(kellwyn_plugins ${key}_All)
     target_link_libraries(${key} PRIVATE ${processor_lib} kellwyn_juce)
     # Debian's JUCE defines the LV2 URI from the product name unless it is given here.
     target_compile_definitions(${key} PUBLIC JucePlugin_LV2URI="${ID_LV2_URI}")
