@@ -87,7 +87,7 @@ inline constexpr PluginIdentity identity {
     set(processor_lib ${lower}_processor)
     add_library(${processor_lib} STATIC ${ARG_SOURCES})
     target_include_directories(${processor_lib} PUBLIC "${generated}")
-    target_link_libraries(${processor_lib} PUBLIC kellwyn_kit PRIVATE kellwyn_warnings)
+    target_link_libraries(${processor_lib} PUBLIC kellwyn_kit kellwyn_widgets PRIVATE kellwyn_warnings)
 
     set_property(GLOBAL APPEND PROPERTY KELLWYN_BUILT_PLUGINS ${key})
     set_property(GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_CLASS "${ARG_PROCESSOR}")

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
 #include "ZantheIdentity.h"
 
 namespace
@@ -68,5 +69,5 @@ template void ZantheAudioProcessor::processSamples (juce::AudioBuffer<double>&);
 
 juce::AudioProcessorEditor* ZantheAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZantheAudioProcessorEditor (*this, parameters);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/ProcessorBase.h"
+
+namespace kellwyn
+{
+/** What every editor of the suite shares: the host track's name and colour,
+    taken from the processor when the editor opens and whenever the host
+    changes them, and drawn in a strip along the editor's bottom. */
+class EditorBase : public juce::AudioProcessorEditor,
+                   public TrackPropertiesView
+{
+public:
+    explicit EditorBase (ProcessorBase&);
+
+    void showTrackProperties (const juce::AudioProcessor::TrackProperties&) override;
+
+    const juce::Colour& getTrackColour() const noexcept { return trackColour; }
+    const juce::String& getTrackName() const noexcept { return trackName; }
+
+protected:
+    /** Fills the bottom 20 pixels (times `scale`) with the track colour and
+        centres the track name on them, bold, black on a bright colour and
+        white on a dark one. Until the host sends a colour the strip stays
+        transparent and the name is set against `background`. */
+    void drawTrackStrip (juce::Graphics&, juce::Colour background, float scale = 1.0f) const;
+
+    juce::Colour trackColour;   // transparent until the host sends one
+    juce::String trackName;     // empty until the host sends one
+};
+
+/** Draws one line of text centred horizontally on x, with y as its baseline. */
+void drawTextCentredOn (juce::Graphics&, const juce::String& text, int x, int baselineY);
+} // namespace kellwyn

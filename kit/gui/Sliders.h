@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kellwyn
+{
+/** Decibel text of a linear gain: "+0.00 dB", "-6.02 dB", "-INF dB" at or
+    below -100 dB. */
+juce::String decibelText (double gain, int decimals);
+
+/** The gain of a typed decibel text: the number at its start ("-6", "-6 dB",
+    "-INF"), 0 at or below -100 dB, unity when there is no number. */
+double gainFromDecibelText (const juce::String& text);
+
+/** A knob with its name above it and its value in an editable box below. */
+class RotarySlider : public juce::Slider
+{
+public:
+    RotarySlider (const juce::String& name, const juce::String& tooltip);
+
+    juce::Label nameLabel;
+
+protected:
+    RotarySlider (const juce::String& name, const juce::String& tooltip, int textBoxWidth);
+};
+
+/** A RotarySlider for a linear gain, shown and typed in decibels with two decimals. */
+class dbRotarySlider : public RotarySlider
+{
+public:
+    dbRotarySlider (const juce::String& name, const juce::String& tooltip);
+
+    double getValueFromText (const juce::String&) override;
+    juce::String getTextFromValue (double) override;
+};
+
+/** A vertical fader for a linear gain, shown and typed in decibels with one decimal. */
+class dbLinearSlider : public juce::Slider
+{
+public:
+    explicit dbLinearSlider (const juce::String& tooltip);
+
+    double getValueFromText (const juce::String&) override;
+    juce::String getTextFromValue (double) override;
+};
+
+/** A horizontal slider with its value above it. */
+class PanSlider : public juce::Slider
+{
+public:
+    explicit PanSlider (const juce::String& tooltip);
+};
+
+/** A horizontal slider with a large yellow-on-grey value box, in decibels or
+    as the plain value. */
+class HorizontalSlider : public juce::Slider
+{
+public:
+    HorizontalSlider (juce::Slider::TextEntryBoxPosition, bool showsDecibels);
+
+    double getValueFromText (const juce::String&) override;
+    juce::String getTextFromValue (double) override;
+
+    const bool showsDecibels;
+};
+} // namespace kellwyn
