@@ -44,10 +44,10 @@ void ZantheAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.fillRect (titleArea);
     g.setColour (juce::Colour (0xffeeeeee));
-    g.setFont (juce::Font (25.0f, juce::Font::bold | juce::Font::italic));
+    g.setFont (kellwyn::editorFont (25.0f, juce::Font::bold | juce::Font::italic));
     kellwyn::drawTextCentredOn (g, "Zanthe", titleArea.getCentreX(), titleArea.getCentreY() + 7);
     g.setColour (juce::Colours::silver);
-    g.setFont (juce::Font (10.0f));
+    g.setFont (kellwyn::editorFont (10.0f));
     kellwyn::drawTextCentredOn (g, "TM", titleArea.getCentreX() + 60, titleArea.getCentreY());
 
     // The trim panel is outlined, the two filter panels filled.
@@ -61,6 +61,6 @@ void ZantheAudioProcessorEditor::paint (juce::Graphics& g)
     drawTrackStrip (g, background);
 
     g.setColour (kellwyn::contrastingTextColour (background));
-    g.setFont (juce::Font (13.0f));
+    g.setFont (kellwyn::editorFont (13.0f));
     kellwyn::drawTextCentredOn (g, "Trim", 48, 47);
 }

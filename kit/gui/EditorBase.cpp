@@ -26,8 +26,37 @@ void EditorBase::drawTrackStrip (juce::Graphics& g, juce::Colour background, flo
 
     // A transparent strip shows the background, so the name must stand out from that.
     g.setColour (contrastingTextColour (trackColour.isTransparent() ? background : trackColour));
-    g.setFont (juce::Font (20.0f * scale, juce::Font::bold));
+    g.setFont (editorFont (20.0f * scale, juce::Font::bold));
     drawTextCentredOn (g, trackName, getWidth() / 2, getHeight() - static_cast<int> (4.0f * scale));
+}
+
+juce::Font editorFont (float height, int styleFlags)
+{
+    const juce::Font requested (height, styleFlags);
+    const auto wantsBold = (styleFlags & juce::Font::bold) != 0;
+    const auto wantsItalic = (styleFlags & juce::Font::italic) != 0;
+
+    const auto hasStyle = [&] (const juce::String& style)
+    {
+        bool bold = false, italic = false;
+        for (const auto& word : juce::StringArray::fromTokens (style.toLowerCase(), false))
+        {
+            if (word == "bold")
+                bold = true;
+            else if (word == "italic" || word == "oblique")
+                italic = true;
+            else if (word != "regular" && word != "book" && word != "normal" && word != "roman")
+                return false;   // condensed, light and the like are other faces
+        }
+        return bold == wantsBold && italic == wantsItalic;
+    };
+
+    const auto family = requested.getTypefacePtr()->getName();
+    for (const auto& style : juce::Font::findAllTypefaceStyles (family))
+        if (hasStyle (style))
+            return juce::Font (family, style, height);
+
+    return requested;
 }
 
 void drawTextCentredOn (juce::Graphics& g, const juce::String& text, int x, int baselineY)

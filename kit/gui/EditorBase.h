@@ -29,6 +29,13 @@ protected:
     juce::String trackName;     // empty until the host sends one
 };
 
+/** The system's sans-serif font in the given size and style. Font families
+    name their styles differently ("Bold Italic", "Bold Oblique"; "Regular",
+    "Book"), and a style the framework cannot find by its own name falls back
+    to whichever face comes first, so the face is picked here by what its
+    style name says. */
+juce::Font editorFont (float height, int styleFlags = juce::Font::plain);
+
 /** Draws one line of text centred horizontally on x, with y as its baseline. */
 void drawTextCentredOn (juce::Graphics&, const juce::String& text, int x, int baselineY);
 } // namespace kellwyn

@@ -58,9 +58,13 @@ void* calloc (size_t count, size_t size)
     return __libc_calloc (count, size);
 }
 
+// Resizing a block releases the old one and allocates the new one (either
+// may be absent), so a grown array balances out when it is freed.
 void* realloc (void* p, size_t size)
 {
-    noteAllocation();
+    noteRelease (p);
+    if (p == nullptr || size != 0)
+        noteAllocation();
     return __libc_realloc (p, size);
 }
 

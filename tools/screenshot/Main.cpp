@@ -1,0 +1,63 @@
+// Renders the editor of every plug-in of the suite, as a host would first show
+// it, to <name>.png and <name>@2x.png in the given folder. The same tree
+// renders the same images.
+#include "kit/Registry.h"
+
+#include <iostream>
+
+namespace
+{
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: kellwyn_screenshot <output folder>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+
+    for (const auto& plugin : kellwyn::suite())
+    {
+        auto processor = plugin.create();
+        // A track as a host would name and colour it, so the track strip shows.
+        processor->updateTrackProperties ({ "Lead Vocal", juce::Colour (0xff5a8fc8) });
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        const auto name = juce::String (plugin.identity.name).toLowerCase();
+
+        for (const auto& [scale, suffix] : { std::pair { 1.0f, "" }, std::pair { 2.0f, "@2x" } })
+        {
+            const auto file = folder.getChildFile (name + suffix + ".png");
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+
+            if (writePng (image, file))
+            {
+                std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+            }
+            else
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                ++failures;
+            }
+        }
+    }
+
+    return failures == 0 ? 0 : 1;
+}
