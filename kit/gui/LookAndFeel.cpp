@@ -97,14 +97,10 @@ void SliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.setColour (juce::Colour (trackColour));
     g.strokePath (track, stroke);
 
-    // At the minimum there is no value to show, not even a sliver.
-    if (angle != startAngle)
-    {
-        juce::Path value;
-        value.addCentredArc (centreX, centreY, arcRadius, arcRadius, 0.0f, startAngle, angle, true);
-        g.setColour (juce::Colours::goldenrod);
-        g.strokePath (value, stroke);
-    }
+    juce::Path value;
+    value.addCentredArc (centreX, centreY, arcRadius, arcRadius, 0.0f, startAngle, angle, true);
+    g.setColour (juce::Colours::goldenrod);
+    g.strokePath (value, stroke);
 
     const auto knobRadius = radius - 6.0f, capRadius = radius - 9.0f;
     g.setColour (knob);
