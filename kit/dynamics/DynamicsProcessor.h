@@ -1,0 +1,65 @@
+#pragma once
+
+#include "kit/ProcessorBase.h"
+#include "kit/dynamics/DynamicsAutomation.h"
+#include "kit/dynamics/MeterFeed.h"
+
+namespace kellwyn::dynamics
+{
+/** The part of Trevane, Vesk and Morlisk that is the same in all three: the
+    meter feed their editors read, "dynamics" automation with its 20 ms timer,
+    and the internal bypass that resets them. The plug-in supplies its
+    parameter table (with dynamicsParameter(), hostMeterParameter() and a
+    "bypass" switch), its gain law and its reset(), which calls resetDynamics().
+
+    The meters and the automation selector of the kit read a processor through
+    getMeterFeed() and getAutomation(). */
+template <class Derived>
+class DynamicsProcessor : public Processor<Derived>
+{
+public:
+    DynamicsProcessor (const ProcessorTraits& processorTraits, const DynamicsTraits& dynamicsTraits,
+                       juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : Processor<Derived> (processorTraits, std::move (layout)),
+          bypass (this->parameters, "bypass"),
+          automation (this->parameters, meters, dynamicsTraits)
+    {
+    }
+
+    const MeterFeed& getMeterFeed() const noexcept { return meters; }
+    DynamicsAutomation& getAutomation() noexcept { return automation; }
+
+protected:
+    /** Clears output channels that have no input. A bypassed block resets the
+        processor and returns false: the audio then passes untouched. */
+    template <typename Sample>
+    bool startBlock (juce::AudioBuffer<Sample>& buffer)
+    {
+        const auto numInputs = this->getTotalNumInputChannels();
+        for (int channel = numInputs; channel < juce::jmin (this->getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, buffer.getNumSamples());
+
+        if (bypass.isOn())
+        {
+            this->reset();
+            return false;
+        }
+
+        return true;
+    }
+
+    /** The meters go back to zero and the gain to unity; the host's meter
+        follows within one timer tick. Safe on the audio thread. */
+    void resetDynamics() noexcept
+    {
+        meters.clear();
+        automation.noteReset();
+    }
+
+    MeterFeed meters;
+
+private:
+    ParameterHandle bypass;
+    DynamicsAutomation automation; // after the feed: its timer, which reads the feed, stops first
+};
+} // namespace kellwyn::dynamics

@@ -1,0 +1,98 @@
+#include "PluginProcessor.h"
+
+#include "MorliskIdentity.h"
+
+namespace
+{
+const kellwyn::ProcessorTraits morliskTraits { kellwyn::morlisk::identity, kellwyn::BusRule::sameMonoOrStereo,
+                                               juce::AudioChannelSet::stereo(), 0.0, 1, true };
+
+// "dynamics" spans -18 dB to +6 dB: the articulation can lift the gain above unity.
+// After a reset the host's gain-reduction meter shows no reduction.
+const kellwyn::dynamics::DynamicsTraits morliskDynamics { 0.125f, 2.0f, 0.001f, 0.0f };
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
+{
+    using kellwyn::morlisk::maximumRatio;
+    using kellwyn::morlisk::minimumRatio;
+
+    return kellwyn::makeParameterLayout ({
+        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f },
+        { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f },
+        { "ratio", "Ratio", "", minimumRatio, maximumRatio, 0.01f, 1.0f, 3.0f },
+        kellwyn::dynamics::dynamicsParameter (morliskDynamics),
+        kellwyn::dynamics::hostMeterParameter(),
+        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+    });
+}
+} // namespace
+
+MorliskAudioProcessor::MorliskAudioProcessor()
+    : DynamicsProcessor (morliskTraits, morliskDynamics, createParameters()),
+      inputGain (parameters, "inputgain"),
+      outputGain (parameters, "outputgain"),
+      threshold (parameters, "threshold"),
+      articulate (parameters, "articulate"),
+      ratio (parameters, "ratio"),
+      mode (parameters, "mode")
+{
+}
+
+template <>
+kellwyn::morlisk::Compressor<float>& MorliskAudioProcessor::compressorFor<float>() { return floatPath; }
+template <>
+kellwyn::morlisk::Compressor<double>& MorliskAudioProcessor::compressorFor<double>() { return doublePath; }
+
+kellwyn::morlisk::Settings MorliskAudioProcessor::readSettings() const noexcept
+{
+    return { inputGain.load(), outputGain.load(), threshold.load(), articulate.load(), ratio.load(), mode.isOn() };
+}
+
+void MorliskAudioProcessor::prepareProcessing (double sampleRate, int)
+{
+    if (getProcessingPrecision() == doublePrecision)
+        doublePath.prepare (sampleRate, readSettings());
+    else
+        floatPath.prepare (sampleRate, readSettings());
+}
+
+void MorliskAudioProcessor::reset()
+{
+    if (getProcessingPrecision() == doublePrecision)
+        doublePath.reset();
+    else
+        floatPath.reset();
+
+    resetDynamics();
+}
+
+template <typename Sample>
+void MorliskAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
+{
+    if (! startBlock (buffer))
+        return;
+
+    compressorFor<Sample>().process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), readSettings(),
+                                     getAutomation().nextGainSource(), meters);
+}
+
+template void MorliskAudioProcessor::processSamples (juce::AudioBuffer<float>&);
+template void MorliskAudioProcessor::processSamples (juce::AudioBuffer<double>&);
+
+double MorliskAudioProcessor::getCurrentGain() const noexcept
+{
+    return getProcessingPrecision() == doublePrecision ? doublePath.getCurrentGain() : floatPath.getCurrentGain();
+}
+
+int MorliskAudioProcessor::getHistoryLength() const noexcept
+{
+    return getProcessingPrecision() == doublePrecision ? doublePath.getHistoryLength() : floatPath.getHistoryLength();
+}
+
+juce::AudioProcessorEditor* MorliskAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

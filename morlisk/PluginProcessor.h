@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Compressor.h"
+#include "kit/dynamics/DynamicsProcessor.h"
+
+/** Broadband compressor with an articulation control that lifts falling
+    material just below the threshold. */
+class MorliskAudioProcessor : public kellwyn::dynamics::DynamicsProcessor<MorliskAudioProcessor>
+{
+public:
+    MorliskAudioProcessor();
+
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    template <typename Sample>
+    void processSamples (juce::AudioBuffer<Sample>&);
+
+    /** The current smoothed gain of the precision in use (tests, benchmark). */
+    double getCurrentGain() const noexcept;
+    /** How many blocks the level trend spans at the prepared rate. */
+    int getHistoryLength() const noexcept;
+
+private:
+    void prepareProcessing (double sampleRate, int maximumBlockSize) override;
+
+    template <typename Sample>
+    kellwyn::morlisk::Compressor<Sample>& compressorFor();
+    kellwyn::morlisk::Settings readSettings() const noexcept;
+
+    kellwyn::ParameterHandle inputGain, outputGain, threshold, articulate, ratio, mode;
+
+    // One signal path per precision; only the one in use is prepared and reset.
+    kellwyn::morlisk::Compressor<float> floatPath;
+    kellwyn::morlisk::Compressor<double> doublePath;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "kit/dynamics/DynamicsProcessor.h"
+#include "kit/dynamics/GainChain.h"
+
+#include <vector>
+
+namespace kellwyn::test
+{
+/** The smallest dynamics plug-in: the kit's chain with a gain law that gives
+    whatever gain the test sets. It stands for any plug-in built on the kit. */
+class FixedGainProcessor : public dynamics::DynamicsProcessor<FixedGainProcessor>
+{
+public:
+    explicit FixedGainProcessor (const dynamics::DynamicsTraits& dynamicsTraits = { 0.125f, 2.0f, 0.001f, 0.0f })
+        : DynamicsProcessor (traits(), dynamicsTraits, makeParameterLayout ({
+              dynamics::dynamicsParameter (dynamicsTraits),
+              dynamics::hostMeterParameter(),
+              { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f } }))
+    {
+    }
+
+    /** The gain the law gives for every block. */
+    double lawGain = 1.0;
+
+    void reset() override
+    {
+        floatChain.reset();
+        doubleChain.reset();
+        resetDynamics();
+    }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    template <typename Sample>
+    void processSamples (juce::AudioBuffer<Sample>& buffer)
+    {
+        if (! startBlock (buffer))
+            return;
+
+        auto& chain = chainFor<Sample>();
+        const auto numInputs = getTotalNumInputChannels();
+        chain.applyInputGain (buffer, numInputs, 1.0, dynamics::Detection::peak, meters);
+        chain.advanceGain (getAutomation().nextGainSource(), [this] (const auto&) { return lawGain; });
+        chain.applyGain (buffer, numInputs, meters);
+        chain.applyOutputGain (buffer, getTotalNumOutputChannels(), 1.0, dynamics::Detection::peak, meters);
+    }
+
+    template <typename Sample>
+    double currentGain() { return chainFor<Sample>().getHistory().current(); }
+
+private:
+    static const ProcessorTraits& traits()
+    {
+        static const PluginIdentity identity { "DynamicsTest", "1.0.0", 0x10000, "DyTs", "com.kellwyn.DynamicsTest",
+                                               "Kellwyn", "https://www.kellwyn.com", "", "contact@kellwyn.com" };
+        static const ProcessorTraits t { identity };
+        return t;
+    }
+
+    void prepareProcessing (double, int) override {}
+
+    template <typename Sample>
+    dynamics::GainChain<Sample, 4>& chainFor()
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return floatChain;
+        else
+            return doubleChain;
+    }
+
+    dynamics::GainChain<float, 4> floatChain;
+    dynamics::GainChain<double, 4> doubleChain;
+};
+
+/** What a parameter told its listeners, in order: gesture starts ('b'), values
+    ('v') and gesture ends ('e'). Single-threaded: drive the automation with
+    publish() after stopping its timer. */
+class ParameterEvents : private juce::AudioProcessorParameter::Listener
+{
+public:
+    struct Event
+    {
+        char kind;
+        float value;
+    };
+
+    explicit ParameterEvents (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~ParameterEvents() override { parameter.removeListener (this); }
+
+    std::vector<Event> take() { return std::exchange (events, {}); }
+
+private:
+    void parameterValueChanged (int, float newValue) override { events.push_back ({ 'v', newValue }); }
+    void parameterGestureChanged (int, bool starting) override { events.push_back ({ starting ? 'b' : 'e', 0.0f }); }
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<Event> events;
+};
+} // namespace kellwyn::test
