@@ -40,7 +40,8 @@ inline double boundLevel (double level) noexcept
 }
 
 /** The peak guard: a block whose peak after the broadband gain exceeds 0.95
-    is pulled down by a third of the excess, never below minimumGain. */
+    is pulled down further by this factor, a third of the excess below unity,
+    never below minimumGain. */
 inline double peakGuardGain (double peak) noexcept
 {
     return boundGain (1.0 - (boundLevel (peak) - MeterFeed::clipLevel) / 3.0);
@@ -149,7 +150,7 @@ public:
     void setCurrent (double gain) noexcept { gains.back() = boundGain (gain); }
 
     /** The previous entry takes the current gain, and `gain` becomes the
-        current one: the block's ramp starts again from where it ended. */
+        current one: a second ramp within the block goes on from the first. */
     void restartFrom (double gain) noexcept
     {
         gains[size - 2] = gains.back();
@@ -263,8 +264,11 @@ public:
     }
 
     /** Ramps from the previous block's gain to the current one, then lets the
-        peak guard pull the block down where its peak exceeds the clip level.
-        The guard's gain then stands as the current gain. */
+        peak guard pull the block down where its peak exceeds the clip level:
+        a second ramp from unity to the guard's factor, so the block still
+        starts where the previous one ended. The product then stands as the
+        current gain, the gain actually applied: the meters show it,
+        automation records it and the next block starts from it. */
     void applyGain (juce::AudioBuffer<Sample>& buffer, int numInputs, MeterFeed& meters) noexcept
     {
         double loudest = 0.0;
@@ -280,8 +284,8 @@ public:
 
         if (loudest > MeterFeed::clipLevel)
         {
-            history.restartFrom (peakGuardGain (loudest));
-            forEachChannel (buffer, history.previous(), history.current(), [] (int, const ChannelStats&) {});
+            history.restartFrom (history.current() * peakGuardGain (loudest));
+            forEachChannel (buffer, 1.0, history.current() / history.previous(), [] (int, const ChannelStats&) {});
         }
 
         meters.setDisplayGain (history.current());
