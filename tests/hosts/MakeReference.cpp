@@ -25,9 +25,13 @@ int main (int argc, char** argv)
         const auto dir = folder.getChildFile (plugin.identity.name);
         dir.createDirectory();
 
+        // One instance for both runs, as the hosted check runs both on one
+        // loaded plug-in: a processor may carry settings from one run into
+        // the next (Morlisk starts its gain ramps from the gains in force at
+        // prepareToPlay).
+        auto processor = plugin.create();
         for (const bool useDouble : { false, true })
         {
-            auto processor = plugin.create();
             const bool ok = useDouble ? write (dir.getChildFile ("double.f64"), kellwyn::hostcheck::run<double> (*processor))
                                       : write (dir.getChildFile ("float.f32"), kellwyn::hostcheck::run<float> (*processor));
             if (! ok)

@@ -189,6 +189,11 @@ TEST_F (Automation, HostMeterFollowsOneMinusTheGainOnlyWhenItChangesInEveryMode)
         tick();
         EXPECT_EQ (asPairs (hostMeter.take()), (Events { { 'v', 0.3f } }));
 
+        block (0.6);
+        block (0.6);   // a change that the next block keeps is still sent
+        tick();
+        EXPECT_EQ (asPairs (hostMeter.take()), (Events { { 'v', 0.4f } }));
+
         block (1.0);
         tick();
         hostMeter.take();
@@ -230,6 +235,11 @@ TEST_F (Automation, WriteRecordsOneGesturePerChangeAndNothingWhileTheGainStandsS
     block (1.6);
     tick();
     EXPECT_EQ (asPairs (dynamics.take()), (Events { { 'b', 0.0f }, { 'v', dynamicsValueOf (1.6) }, { 'e', 0.0f } }));
+
+    block (0.7);
+    block (0.7); // the change is recorded even though the last block kept the gain
+    tick();
+    EXPECT_EQ (asPairs (dynamics.take()), (Events { { 'b', 0.0f }, { 'v', dynamicsValueOf (0.7) }, { 'e', 0.0f } }));
 
     block (0.05); // below the range: recorded at its foot, not as a negative value
     tick();
