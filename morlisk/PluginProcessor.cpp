@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "MorliskIdentity.h"
+#include "PluginEditor.h"
 
 namespace
 {
@@ -94,5 +95,5 @@ int MorliskAudioProcessor::getHistoryLength() const noexcept
 
 juce::AudioProcessorEditor* MorliskAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MorliskAudioProcessorEditor (*this, parameters);
 }

@@ -5,18 +5,13 @@
 #include "kit/dynamics/VUMeter.h"
 #include "morlisk/GainReductionMeter.h"
 #include "morlisk/PluginProcessor.h"
+#include "support/MessagePump.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
-
-namespace juce
-{
-// The framework's own message dispatch on Linux: one message from the queue.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 using kellwyn::dynamics::AutomationMode;
 
