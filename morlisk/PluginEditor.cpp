@@ -4,7 +4,6 @@
 
 MorliskAudioProcessorEditor::MorliskAudioProcessorEditor (MorliskAudioProcessor& p, juce::AudioProcessorValueTreeState& parameters)
     : EditorBase (p),
-      morlisk (p),
       inputGainAttachment (parameters, "inputgain", inputGainSlider),
       outputGainAttachment (parameters, "outputgain", outputGainSlider),
       thresholdAttachment (parameters, "threshold", thresholdSlider),
@@ -32,8 +31,6 @@ MorliskAudioProcessorEditor::MorliskAudioProcessorEditor (MorliskAudioProcessor&
 
     setSize (editorWidth, editorHeight);
 }
-
-MorliskAudioProcessorEditor::~MorliskAudioProcessorEditor() = default;
 
 juce::String MorliskAudioProcessorEditor::channelSetName (int numChannels)
 {

@@ -18,7 +18,6 @@ class MorliskAudioProcessorEditor : public kellwyn::EditorBase
 {
 public:
     MorliskAudioProcessorEditor (MorliskAudioProcessor&, juce::AudioProcessorValueTreeState&);
-    ~MorliskAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -35,7 +34,6 @@ private:
 
     // First, so that the look and feel outlives every widget.
     juce::SharedResourcePointer<kellwyn::DefaultLookAndFeel> lookAndFeel;
-    MorliskAudioProcessor& morlisk;
 
     // Each attachment follows its widget, so it is destroyed first.
     kellwyn::dbLinearSlider inputGainSlider { "Adjust input gain in the range of -12db to +12db" };

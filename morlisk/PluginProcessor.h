@@ -16,7 +16,7 @@ public:
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>&);
 
-    /** The current smoothed gain of the precision in use (tests, benchmark). */
+    /** The current smoothed gain of the precision in use: the next block starts from it. */
     double getCurrentGain() const noexcept;
     /** How many blocks the level trend spans at the prepared rate. */
     int getHistoryLength() const noexcept;
