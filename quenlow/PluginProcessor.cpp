@@ -1,0 +1,66 @@
+#include "PluginProcessor.h"
+
+#include "QuenlowIdentity.h"
+
+namespace
+{
+const kellwyn::ProcessorTraits quenlowTraits {
+    kellwyn::quenlow::identity,
+    kellwyn::BusRule::monoOrStereoToStereo,
+    juce::AudioChannelSet::mono(),
+    0.01, // tail: the far channel's delay
+};
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
+{
+    return kellwyn::makeParameterLayout ({
+        { "pan", "Pan", "", -10.0f, 10.0f, 0.001f, 1.0f, 0.0f },
+        { "slider", "Slider", "", 0.0f, 4.0f, 0.001f, 0.2f, 1.0f },
+    });
+}
+} // namespace
+
+QuenlowAudioProcessor::QuenlowAudioProcessor()
+    : Processor (quenlowTraits, createParameters()),
+      pan (parameters, "pan"),
+      volume (parameters, "slider")
+{
+}
+
+template <>
+kellwyn::quenlow::HaasPanner<float>& QuenlowAudioProcessor::pannerFor<float>() { return floatPath; }
+template <>
+kellwyn::quenlow::HaasPanner<double>& QuenlowAudioProcessor::pannerFor<double>() { return doublePath; }
+
+void QuenlowAudioProcessor::prepareProcessing (double sampleRate, int)
+{
+    if (getProcessingPrecision() == doublePrecision)
+        doublePath.prepare (sampleRate);
+    else
+        floatPath.prepare (sampleRate);
+}
+
+void QuenlowAudioProcessor::reset()
+{
+    if (getProcessingPrecision() == doublePrecision)
+        doublePath.reset (volume.load());
+    else
+        floatPath.reset (volume.load());
+}
+
+template <typename Sample>
+void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
+{
+    const typename kellwyn::quenlow::HaasPanner<Sample>::Settings settings {
+        volume.load(), pan.load(), getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2
+    };
+    pannerFor<Sample>().process (buffer, settings);
+}
+
+template void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<float>&);
+template void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<double>&);
+
+juce::AudioProcessorEditor* QuenlowAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
