@@ -102,8 +102,11 @@ public:
             previousGain = gain;
         }
 
-        if (usedChannels > 0)
+        if (usedChannels > 0 && numSamples > 0)
+        {
             writePosition = static_cast<int> ((static_cast<long long> (writePosition) + numSamples) % lineLength);
+            settleLines();
+        }
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -165,6 +168,20 @@ private:
             samples[i] = static_cast<Sample> (line[r] * (startGain + step * i));
             if (++w == lineLength) w = 0;
             if (++r == lineLength) r = 0;
+        }
+    }
+
+    /** A non-finite input sample (or the low-pass output it spoils until the
+        block ends) would come back out of the line in the next block; it is
+        replaced by silence so the next block is finite again, as the filter is. */
+    void settleLines() noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* line = lines.getWritePointer (ch);
+            for (int i = 0; i < lineLength; ++i)
+                if (! std::isfinite (line[i]))
+                    line[i] = 0;
         }
     }
 
