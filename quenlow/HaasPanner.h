@@ -45,6 +45,7 @@ public:
         sampleRate = newSampleRate;
         lineLength = delaySamplesFor (maxPan) + 1;
         lines.setSize (numChannels, lineLength);
+        designedCutoff = 0;
     }
 
     /** Silences the delay lines and filter and centres both channels; the
@@ -79,8 +80,13 @@ public:
         }
         else if (farChannel < usedChannels && numSamples > 0)
         {
-            lowPass.coefficients = Coefficients::lowPass (sampleRate, static_cast<Sample> (20000.0 - 1000.0 * magnitude),
-                                                          static_cast<Sample> (0.70710678118654752));
+            // Designed again only when the pan moves.
+            const auto cutoff = static_cast<Sample> (20000.0 - 1000.0 * magnitude);
+            if (cutoff != designedCutoff)
+            {
+                lowPass.coefficients = Coefficients::lowPass (sampleRate, cutoff, static_cast<Sample> (0.70710678118654752));
+                designedCutoff = cutoff;
+            }
             Sample* const farSamples[] = { buffer.getWritePointer (farChannel) };
             lowPass.process (farSamples, 1, numSamples);
         }
@@ -179,9 +185,17 @@ private:
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto* line = lines.getWritePointer (ch);
+
+            // A sum is finite exactly when every sample is (the line holds
+            // audio, far from overflowing), and it needs no branch per sample.
+            Sample sum = 0;
             for (int i = 0; i < lineLength; ++i)
-                if (! std::isfinite (line[i]))
-                    line[i] = 0;
+                sum += line[i];
+
+            if (! std::isfinite (sum))
+                for (int i = 0; i < lineLength; ++i)
+                    if (! std::isfinite (line[i]))
+                        line[i] = 0;
         }
     }
 
@@ -198,6 +212,7 @@ private:
 
     double sampleRate = 44100.0;
     double previousVolume = 1.0;
+    Sample designedCutoff = 0; // of the low-pass coefficients in use; 0 before the first design
     int lineLength = 1;
     int writePosition = 0;
     juce::AudioBuffer<Sample> lines;

@@ -158,12 +158,15 @@ TEST_P (QuenlowPan, FarChannelIsLowPassedDelayedAndScaled)
         juce::MidiBuffer midi;
         p.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
                                                                   : juce::AudioProcessor::singlePrecision);
-        setParameter (p.parameters, "pan", c.pan);
+        setParameter (p.parameters, "pan", 3.0f); // somewhere else first: the filter must follow the move
         p.prepareToPlay (c.sampleRate, 512);
 
         juce::AudioBuffer<Sample> block (2, 512);
         block.clear();
-        p.processBlock (block, midi); // the far gain ramps in from unity over this block
+        p.processBlock (block, midi);
+        setParameter (p.parameters, "pan", c.pan);
+        block.clear();
+        p.processBlock (block, midi); // the gains ramp to the new position over this block
 
         block.clear();
         block.setSample (0, 0, 1);                           // mono input: channel 0 only
