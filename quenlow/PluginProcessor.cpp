@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
 #include "QuenlowIdentity.h"
 
 namespace
@@ -62,5 +63,5 @@ template void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<double>&)
 
 juce::AudioProcessorEditor* QuenlowAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenlowAudioProcessorEditor (*this, parameters);
 }
