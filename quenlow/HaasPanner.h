@@ -115,8 +115,6 @@ public:
         }
     }
 
-    double getSampleRate() const noexcept { return sampleRate; }
-
     /** Whole samples of delay for a pan magnitude at the prepared rate. */
     int delaySamplesFor (double panMagnitude) const noexcept
     {
