@@ -14,14 +14,21 @@ juce::NormalisableRange<float> ParameterSpec::range() const
 
     juce::NormalisableRange<float> r {
         start, end,
-        [k] (float low, float high, float proportion)
+        [k, preferred] (float low, float high, float proportion)
         {
+            // A host may send a normalised value that is not a number (the
+            // framework's limiting lets it through): it means the default, as
+            // a saved value that is not a number does.
+            if (std::isnan (proportion))
+                return preferred;
             if (k != 1.0f && proportion > 0.0f)
                 proportion = std::exp (std::log (proportion) / k);
             return low + (high - low) * proportion;
         },
-        [k] (float low, float high, float v)
+        [k, preferred] (float low, float high, float v)
         {
+            if (std::isnan (v))
+                v = preferred;
             const auto proportion = juce::jlimit (0.0f, 1.0f, (v - low) / (high - low));
             return k == 1.0f ? proportion : std::pow (proportion, k);
         },
@@ -29,7 +36,7 @@ juce::NormalisableRange<float> ParameterSpec::range() const
         {
             // A value within a hair of the default is the default: the skewed
             // round trip through the normalised form is not exact.
-            if (std::abs (v - preferred) <= step * 1.0e-3f)
+            if (std::isnan (v) || std::abs (v - preferred) <= step * 1.0e-3f)
                 return preferred;
             if (step > 0.0f)
                 v = step * std::round (v / step);

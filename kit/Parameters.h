@@ -22,7 +22,8 @@ struct ParameterSpec
     /** The range hosts and editors step through. Legal values lie on a grid of
         `interval` anchored at zero, not at the range start, so round values
         (unity gain, 2.0, 20 kHz) are reachable; the default is always legal, so
-        a parameter at its default holds exactly the default. */
+        a parameter at its default holds exactly the default. A value that is
+        not a number, plain or normalised, stands for the default. */
     juce::NormalisableRange<float> range() const;
 };
 

@@ -1,5 +1,7 @@
 #include "kit/ProcessorBase.h"
 
+#include "kit/SavedState.h"
+
 #include <cmath>
 
 namespace kellwyn
@@ -65,8 +67,7 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    auto tree = readSavedState (data, static_cast<size_t> (sizeInBytes));
 
     if (! tree.isValid())
         return;
