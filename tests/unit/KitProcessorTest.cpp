@@ -225,3 +225,17 @@ TEST (TrackProperties, AreKeptWhileNoEditorIsOpen)
     EXPECT_EQ (p.getTrackProperties().name, "Lead Vocal");
     EXPECT_EQ (p.getTrackProperties().colour, juce::Colours::orange);
 }
+
+TEST (Parameters, AValueThatIsNotANumberMeansTheDefault)
+{
+    ZantheAudioProcessor p;
+    auto* trim = p.parameters.getParameter ("trim");
+    const auto range = p.parameters.getParameterRange ("trim");
+    setParameter (p.parameters, "trim", 2.0f);
+
+    trim->setValue (std::numeric_limits<float>::quiet_NaN()); // as a host's wrapper passes it on
+    EXPECT_EQ (getParameter (p.parameters, "trim"), 1.0f);
+    EXPECT_EQ (trim->getValue(), trim->getDefaultValue());
+    EXPECT_EQ (range.convertTo0to1 (std::numeric_limits<float>::quiet_NaN()), range.convertTo0to1 (1.0f));
+    EXPECT_EQ (range.snapToLegalValue (std::numeric_limits<float>::quiet_NaN()), 1.0f);
+}
