@@ -131,13 +131,10 @@ TEST (SavedStateReader, NestingBeyondAnyStateIsNotRead)
     EXPECT_TRUE (readBlock (nested (16)).isValid());
     EXPECT_FALSE (readBlock (nested (100)).isValid());
 
-    juce::MemoryOutputStream deep; // far too deep to build as a tree first
-    deep.writeString ("Zanthe");
+    // Deep enough to run the framework's recursive reader off the stack: no
+    // properties, one child of type "PARAM", two hundred thousand times.
+    std::string deep ("Zanthe", 7);
     for (int i = 0; i < 200000; ++i)
-    {
-        deep.writeCompressedInt (0);
-        deep.writeCompressedInt (1);
-        deep.writeString ("PARAM");
-    }
-    EXPECT_FALSE (readBlock (deep.getMemoryBlock()).isValid());
+        deep.append ("\0\1\1PARAM", 9); // with the type's terminating zero
+    EXPECT_FALSE (readSavedState (deep.data(), deep.size()).isValid());
 }

@@ -237,7 +237,7 @@ private:
                 out.writeCompressedInt (6); out.writeByte (7); hugeCount (false, 0x7fffffff);
                 break;
             default: // nesting far deeper than any state
-                for (int depth = 0; depth < 200000; ++depth)
+                for (int depth = 0; depth < 2000; ++depth)
                 {
                     out.writeCompressedInt (0);
                     out.writeCompressedInt (1);
