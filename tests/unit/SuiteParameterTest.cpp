@@ -59,9 +59,11 @@ TEST_P (SuiteParameters, AutomationFromTheMessageThreadWhileTheAudioThreadRuns)
     std::atomic<bool> audioDone { false };
     std::atomic<long> firstBadBlock { -1 }, changes { 0 };
 
-    // The host's audio thread: blocks back to back, with the odd reset().
+    // The host's audio thread: blocks back to back, with the odd reset(),
+    // for long enough that a 20 ms timer fires several times meanwhile.
     std::thread audio ([&]
     {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 120.0;
         GetParam().withSampleType ([&] (auto zero)
         {
             using Sample = decltype (zero);
@@ -70,7 +72,8 @@ TEST_P (SuiteParameters, AutomationFromTheMessageThreadWhileTheAudioThreadRuns)
             std::mt19937 rng (5u);
 
             // At least 600 blocks, and on until 300 changes have come in between.
-            for (long b = 0; (b < 600 || changes < 300) && firstBadBlock < 0; ++b)
+            for (long b = 0; (b < 600 || changes < 300 || juce::Time::getMillisecondCounterHiRes() < until)
+                             && firstBadBlock < 0; ++b)
             {
                 kellwyn::test::fillNoise (block, rng);
                 processor->processBlock (block, midi);
