@@ -12,7 +12,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace kellwyn::test
