@@ -28,6 +28,33 @@ juce::MemoryBlock toBytes (const juce::ValueTree& tree)
     return block;
 }
 
+bool isMeter (const juce::AudioProcessorParameter& parameter)
+{
+    // The framework's meter categories (input, output, gain reduction,
+    // analysis, other) share their upper half.
+    return (static_cast<int> (parameter.getCategory()) >> 16) == 2;
+}
+
+/** The saved bytes as they can be compared: a meter parameter (the gain
+    reduction shown to the host) is written by the processor's own timer at any
+    moment, so its value is left out; everything a user or host sets stays. */
+juce::MemoryBlock comparable (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+    bool anyMeter = false;
+
+    for (auto* parameter : kellwyn::test::rangedParameters (processor))
+    {
+        if (isMeter (*parameter))
+        {
+            anyMeter = true;
+            tree.getChildWithProperty ("id", parameter->paramID).removeProperty ("value", nullptr);
+        }
+    }
+
+    return anyMeter ? toBytes (tree) : block;
+}
+
 /** A stream of state blocks of every kind a host may hand over after a crash,
     a disk error, a copy between plug-ins or a hand-edited project. */
 class StateBlockGenerator
@@ -265,15 +292,20 @@ TEST_P (SuiteState, RoundTripIntoAFreshInstanceGivesIdenticalBytes)
 
         auto restored = GetParam().create();
         restoreState (*restored, saved);
-        EXPECT_EQ (saveState (*restored), saved) << "round " << round;
+        EXPECT_EQ (comparable (*restored, saveState (*restored)), comparable (*original, saved)) << "round " << round;
 
         for (auto* parameter : kellwyn::test::rangedParameters (*original))
+        {
+            if (isMeter (*parameter))
+                continue;
+
             EXPECT_EQ (restored->parameters.getParameter (parameter->paramID)->getValue(), parameter->getValue())
                 << parameter->paramID << ", round " << round;
+        }
 
         // And back into the first one, which already had those values.
         restoreState (*original, saveState (*restored));
-        EXPECT_EQ (saveState (*original), saved) << "round " << round;
+        EXPECT_EQ (comparable (*original, saveState (*original)), comparable (*original, saved)) << "round " << round;
     }
 }
 
@@ -309,7 +341,7 @@ TEST_P (SuiteState, DamagedForeignAndHostileBlocksAreTakenOrIgnoredSafely)
             {
                 saveState (*processor);
                 restoreState (*processor, good);
-                ASSERT_EQ (saveState (*processor), good) << "after block " << i;
+                ASSERT_EQ (comparable (*processor, saveState (*processor)), comparable (*processor, good)) << "after block " << i;
             }
         }
     });
