@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "OmbrelIdentity.h"
+#include "PluginEditor.h"
 
 namespace
 {
@@ -65,5 +66,5 @@ template void OmbrelAudioProcessor::processSamples (juce::AudioBuffer<double>&);
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OmbrelAudioProcessorEditor (*this, parameters);
 }
