@@ -163,6 +163,21 @@ TEST (OmbrelDisplay, BandWithoutBinsAndSilenceDrawNoBar)
         EXPECT_TRUE (isBlack (image.getPixelAt (beside, rowMiddle (band, 33)))) << "band " << band;
 }
 
+TEST (OmbrelDisplay, LevelsBeyondFloatRangeDrawAFullBar)
+{
+    // The band's sum of squares overflows to infinity: the bar still ends
+    // beyond the display's edge instead of at an infinite coordinate.
+    DisplayRig rig (rate);
+    rig.show (1.0e30, 0.0, bin93);
+    ASSERT_TRUE (std::isinf (rig.display.getAnalyser().getLevel (0, 13)));
+
+    const auto image = rig.snapshot();
+    const auto y = rowMiddle (13, 27) + 4;
+    const auto red = juce::Colours::black.overlaidWith (juce::Colour (0.0f, 1.0f, 1.0f, juce::uint8 (191)));
+    EXPECT_TRUE (looksLike (image.getPixelAt (1, y), red));
+    EXPECT_TRUE (looksLike (image.getPixelAt (100, y), red));
+}
+
 TEST (OmbrelDisplay, ClicksSwitchLabelsNearTheCentreAndFreezeElsewhere)
 {
     DisplayRig rig (rate);
