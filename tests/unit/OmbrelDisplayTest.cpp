@@ -2,6 +2,7 @@
 // passed through the processor, and its weighting buttons.
 #include "ombrel/PluginProcessor.h"
 #include "ombrel/SpectroGram.h"
+#include "support/Material.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,49 @@ TEST (OmbrelDisplay, BandWithoutBinsAndSilenceDrawNoBar)
     image = rig.snapshot();
     for (int band = 0; band < 33; ++band)
         EXPECT_TRUE (isBlack (image.getPixelAt (beside, rowMiddle (band, 33)))) << "band " << band;
+}
+
+TEST (OmbrelDisplay, PinkNoiseReadsStraightWithWeightingAndFallsWithout)
+{
+    // Three seconds of random pink noise, left weighted, right not (two displays).
+    DisplayRig rig (rate);
+    SpectroGram plain (rig.processor.parameters);
+    plain.setWeighting (false);
+    kellwyn::test::PinkNoise pink (3);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < int (3.0 * rate) / 512; ++b)
+    {
+        pink.fill (block, 0);
+        block.copyFrom (1, 0, block, 0, 0, 512);
+        rig.processor.processBlock (block, midi);
+        rig.processor.getFrames().consume ([&] (const kellwyn::ombrel::FrameView& frame)
+        {
+            // The transform works in place: the second display gets its own copy.
+            std::vector<float> left (frame.left, frame.left + 2 * frameSize), right (frame.right, frame.right + 2 * frameSize);
+            rig.display.renderSpectrogram (frame);
+            plain.renderSpectrogram ({ left.data(), right.data(), frame.sampleRate });
+        });
+    }
+
+    // Bands of seven bins and more; fewer bins scatter more.
+    const auto db = [] (const SpectroGram& d, int band) { return 20.0 * std::log10 (d.getAnalyser().getLevel (0, band)); };
+    const auto reference = db (rig.display, 17);
+    double sumX = 0, sumY = 0, sumXY = 0, sumXX = 0;
+    constexpr int first = 8, last = 26;
+
+    for (int band = first; band <= last; ++band)
+    {
+        EXPECT_NEAR (db (rig.display, band), reference, 1.5) << "band " << band;
+        const auto y = db (plain, band);
+        sumX += band;
+        sumY += y;
+        sumXY += band * y;
+        sumXX += band * band;
+    }
+    constexpr double n = last - first + 1;
+    EXPECT_NEAR ((n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX), -1.0, 0.15) << "dB per band without weighting";
 }
 
 TEST (OmbrelDisplay, LevelsBeyondFloatRangeDrawAFullBar)

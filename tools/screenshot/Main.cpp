@@ -1,7 +1,8 @@
-// Renders the editor of every plug-in of the suite, as a host would first show
-// it, to <name>.png and <name>@2x.png in the given folder. The same tree
-// renders the same images.
+// Renders the editor of every plug-in of the suite, as a host shows it while
+// material plays, to <name>.png and <name>@2x.png in the given folder. The
+// same tree renders the same images.
 #include "kit/Registry.h"
+#include "support/Material.h"
 
 #include <iostream>
 
@@ -13,6 +14,35 @@ bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+/** Plays four seconds of material through the processor with its editor
+    open: pink noise on the left, a sine sweep from 20 Hz to 20 kHz on the
+    right. An editor that runs a timer (Ombrel's display, for one) gets its
+    callback after every block, as it would while a host plays. */
+void play (juce::AudioProcessor& processor, juce::AudioProcessorEditor& editor)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    processor.prepareToPlay (rate, blockSize);
+
+    kellwyn::test::PinkNoise pink (1);
+    kellwyn::test::SineSweep sweep (20.0, 20000.0, 4.0, rate);
+    juce::AudioBuffer<float> block (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    auto* timer = dynamic_cast<juce::Timer*> (&editor);
+
+    for (int b = 0; b < static_cast<int> (4.0 * rate) / blockSize; ++b)
+    {
+        block.clear();
+        pink.fill (block, 0);
+        if (block.getNumChannels() > 1)
+            sweep.fill (block, 1, 0.25);
+        processor.processBlock (block, midi);
+
+        if (timer != nullptr)
+            timer->timerCallback();
+    }
 }
 } // namespace
 
@@ -40,6 +70,7 @@ int main (int argc, char** argv)
         // A track as a host would name and colour it, so the track strip shows.
         processor->updateTrackProperties ({ "Lead Vocal", juce::Colour (0xff5a8fc8) });
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        play (*processor, *editor);
         const auto name = juce::String (plugin.identity.name).toLowerCase();
 
         for (const auto& [scale, suffix] : { std::pair { 1.0f, "" }, std::pair { 2.0f, "@2x" } })
