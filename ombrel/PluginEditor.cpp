@@ -29,7 +29,7 @@ float OmbrelAudioProcessorEditor::scaleFromState (const juce::var& pluginScale) 
 
 OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p, juce::AudioProcessorValueTreeState& tree)
     : EditorBase (p),
-      processor (p),
+      audioProcessor (p),
       parameters (tree),
       spectroGram (tree),
       bypassButton (p),
@@ -93,7 +93,7 @@ void OmbrelAudioProcessorEditor::applyScale()
 
 void OmbrelAudioProcessorEditor::timerCallback()
 {
-    if (processor.getFrames().consume ([this] (const kellwyn::ombrel::FrameView& frame) { spectroGram.renderSpectrogram (frame); }))
+    if (audioProcessor.getFrames().consume ([this] (const kellwyn::ombrel::FrameView& frame) { spectroGram.renderSpectrogram (frame); }))
         spectroGram.repaint();
 }
 
@@ -139,7 +139,7 @@ void OmbrelAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (background.contrasting (0.8f));
     g.setFont (editorFont (18.0f * s, juce::Font::bold));
-    drawTextCentredOn (g, kellwyn::channelSetName (processor.getTotalNumInputChannels()), scaled (47), scaled (52));
+    drawTextCentredOn (g, kellwyn::channelSetName (audioProcessor.getTotalNumInputChannels()), scaled (47), scaled (52));
     drawTextCentredOn (g, "Ombrel Analyzer", area.getCentreX(), scaled (45));
 
     // The display's frame, and the black strip of captions above it.

@@ -43,7 +43,7 @@ private:
     void applyScale();
     int scaled (float length) const noexcept { return static_cast<int> (length * scale); }
 
-    OmbrelAudioProcessor& processor;
+    OmbrelAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& parameters;
 
     // Each attachment follows its widget, so it is destroyed first.

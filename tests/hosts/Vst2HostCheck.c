@@ -127,8 +127,10 @@ int main (int argc, char** argv)
     if (e->numParams > 0)
     {
         const float original = e->getParameter (e, 0);
-        const float moved = original < 0.5f ? 0.75f : 0.25f;
-        e->setParameter (e, 0, moved);
+        e->setParameter (e, 0, original < 0.5f ? 0.75f : 0.25f);
+        /* A stepped parameter (a switch) takes the nearest step. */
+        const float moved = e->getParameter (e, 0);
+        CHECK (moved > original + 0.2f || moved < original - 0.2f, "parameter 0 did not move from %f", original);
 
         void* chunk = NULL;
         const VstIntPtr size = dispatch (e, effGetChunk, 0, 0, &chunk, 0.0f);
