@@ -2,7 +2,6 @@
 
 #include "OmbrelIdentity.h"
 #include "kit/gui/ChannelSetName.h"
-#include "kit/gui/LookAndFeel.h"
 
 #include <cmath>
 
@@ -54,10 +53,9 @@ OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p,
                                                                   &bandMaxSlider, &weightingButtons })
         addAndMakeVisible (widget);
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        maxScale = largestScaleFor (display->userArea.getHeight());
-    else
-        maxScale = largestScaleFor (unscaledHeight);
+    // Without a known display the window keeps its normal size.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    maxScale = largestScaleFor (display != nullptr ? display->userArea.getHeight() : unscaledHeight);
 
     scale = scaleFromState (parameters.state.getProperty (OmbrelAudioProcessor::pluginScale));
     scaleButton.setButtonText (scale > 1.0f ? "-" : "+");
