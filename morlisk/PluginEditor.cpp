@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "MorliskIdentity.h"
+#include "kit/gui/ChannelSetName.h"
 
 MorliskAudioProcessorEditor::MorliskAudioProcessorEditor (MorliskAudioProcessor& p, juce::AudioProcessorValueTreeState& parameters)
     : EditorBase (p),
@@ -30,12 +31,6 @@ MorliskAudioProcessorEditor::MorliskAudioProcessorEditor (MorliskAudioProcessor&
         addAndMakeVisible (widget);
 
     setSize (editorWidth, editorHeight);
-}
-
-juce::String MorliskAudioProcessorEditor::channelSetName (int numChannels)
-{
-    static const char* const names[] = { "None", "Mono", "Stereo", "LCR", "Quad", "Srnd50", "Srnd51", "Srnd70", "Srnd71" };
-    return juce::isPositiveAndBelow (numChannels, int (std::size (names))) ? names[numChannels] : "";
 }
 
 void MorliskAudioProcessorEditor::resized()
@@ -103,8 +98,8 @@ void MorliskAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     g.setFont (editorFont (18.0f, juce::Font::bold));
-    drawTextCentredOn (g, channelSetName (numInputs), 50, 45);
-    drawTextCentredOn (g, channelSetName (numOutputs), editorWidth - 50, 45);
+    drawTextCentredOn (g, kellwyn::channelSetName (numInputs), 50, 45);
+    drawTextCentredOn (g, kellwyn::channelSetName (numOutputs), editorWidth - 50, 45);
 
     g.setFont (editorFont (15.0f));
     drawTextCentredOn (g, "In", 50, 395);

@@ -25,9 +25,6 @@ public:
     static constexpr int editorWidth = 380, editorHeight = 420;
     static constexpr juce::uint32 backgroundColour = 0xff004477;
 
-    /** The name drawn above a meter for a channel count: "Mono", "Stereo", ... */
-    static juce::String channelSetName (int numChannels);
-
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

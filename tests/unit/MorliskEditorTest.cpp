@@ -1,6 +1,7 @@
 // Morlisk's editor: where its widgets sit, what they are attached to and show,
 // what it paints (probed off screen, away from text), and that an idle editor
 // stops repainting.
+#include "kit/gui/ChannelSetName.h"
 #include "morlisk/PluginEditor.h"
 #include "support/ComponentSearch.h"
 #include "support/TestSignals.h"
@@ -155,7 +156,7 @@ TEST_F (MorliskEditor, MetersFollowTheChannelLayout)
     const std::pair<int, const char*> names[] = { { 0, "None" }, { 1, "Mono" }, { 2, "Stereo" }, { 3, "LCR" }, { 4, "Quad" },
                                                   { 5, "Srnd50" }, { 6, "Srnd51" }, { 7, "Srnd70" }, { 8, "Srnd71" }, { 9, "" } };
     for (const auto& [count, name] : names)
-        EXPECT_EQ (MorliskAudioProcessorEditor::channelSetName (count), name);
+        EXPECT_EQ (kellwyn::channelSetName (count), name);
 }
 
 TEST_F (MorliskEditor, PaintsBackgroundPanelsAndTrackStrip)

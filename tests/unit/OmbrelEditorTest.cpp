@@ -1,6 +1,5 @@
 // Ombrel's editor: layout, the scale kept in the saved state, the controls'
 // parameters, frames taken from a running audio thread, and a few pixels.
-#include "kit/gui/ChannelSetName.h"
 #include "ombrel/PluginEditor.h"
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
@@ -274,13 +273,4 @@ TEST_F (OmbrelEditor, DrawsItsPanelsAndTheTrackStrip)
     image = snapshot (open());
     EXPECT_TRUE (near (image.getPixelAt (352, 1032), background.darker (0.4f))) << "weighting panel at scale 2";
     EXPECT_TRUE (near (image.getPixelAt (20, 1130), juce::Colour (0xffe0c040))) << "track strip at scale 2";
-}
-
-TEST (OmbrelChannels, CaptionNamesTheInputChannels)
-{
-    const char* const names[] = { "None", "Mono", "Stereo", "LCR", "Quad", "Srnd50", "Srnd51", "Srnd70", "Srnd71" };
-    for (int n = 0; n < 9; ++n)
-        EXPECT_EQ (kellwyn::channelSetName (n), names[n]);
-    EXPECT_EQ (kellwyn::channelSetName (9), "");
-    EXPECT_EQ (kellwyn::channelSetName (-1), "");
 }
