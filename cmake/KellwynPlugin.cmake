@@ -13,6 +13,26 @@ set(KELLWYN_FORMATS VST3 LV2 VST Standalone CACHE STRING "Plug-in formats to bui
 # Builds every format of every plug-in.
 add_custom_target(kellwyn_plugins)
 
+# Where `cmake --install` and the package put each format: the folders that
+# Linux hosts scan, below the install prefix (/usr for the package).
+set(KELLWYN_INSTALL_DIR_VST3 lib/vst3)
+set(KELLWYN_INSTALL_DIR_LV2 lib/lv2)
+set(KELLWYN_INSTALL_DIR_VST lib/vst)
+set(KELLWYN_INSTALL_DIR_Standalone bin)
+
+# Each plug-in binary exports its format's entry points and nothing else. The
+# compiler's hidden visibility leaves the standard library's template code
+# exported (its namespace is declared visible); exported, it could bind to
+# another plug-in's or the host's copy of the same function, and its unique
+# symbols would keep the binary from ever being unloaded.
+set(KELLWYN_ENTRY_POINTS_VST3 GetPluginFactory ModuleEntry ModuleExit)
+set(KELLWYN_ENTRY_POINTS_LV2 lv2_descriptor lv2ui_descriptor)
+set(KELLWYN_ENTRY_POINTS_VST VSTPluginMain main)
+foreach(format VST3 LV2 VST)
+    list(JOIN KELLWYN_ENTRY_POINTS_${format} "; " names)
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/exports/${format}.map" CONTENT "{ global: ${names}; local: *; };\n")
+endforeach()
+
 set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI HELP_PAGE CONTACT
     AU_EXPORT_PREFIX AU_MAIN_TYPE AAX_IDENTIFIER AAX_CATEGORY DESCRIPTION)
 set(_kellwyn_identity_lists VST3_CATEGORIES TARGET_FORMATS)
@@ -97,8 +117,10 @@ inline constexpr PluginIdentity identity {
         return()
     endif()
 
+    # File and bundle names have no spaces; hosts show the plug-in's name as it is.
+    string(REPLACE " " "" product "${ID_NAME}")
     juce_add_plugin(${key}
-        PRODUCT_NAME "${ID_NAME}"
+        PRODUCT_NAME "${product}"
         PLUGIN_NAME "${ID_NAME}"
         DESCRIPTION "${ID_DESCRIPTION}"
         VERSION "${ID_VERSION}"
@@ -141,6 +163,44 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     if(TARGET ${key}_VST)
         set_target_properties(${key}_VST PROPERTIES PREFIX "")
         target_compile_options(${key}_VST PRIVATE -Wno-cpp)   # fst's #warnings
+    endif()
+    foreach(format VST3 LV2 VST)
+        if(TARGET ${key}_${format})
+            set(map "${CMAKE_BINARY_DIR}/exports/${format}.map")
+            target_link_options(${key}_${format} PRIVATE "LINKER:--version-script=${map}")
+            set_property(TARGET ${key}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
+        endif()
+    endforeach()
+    if(TARGET ${key}_LV2)
+        # Runs after the framework's step that writes the bundle's Turtle files.
+        add_custom_command(TARGET ${key}_LV2 POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}"
+                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MendLv2Metadata.cmake"
+            VERBATIM)
+    endif()
+    _kellwyn_install_plugin(${key} ${product})
+endfunction()
+
+# Install rules for every built format of one plug-in. Binaries go through
+# install(TARGETS) so that `cmake --install --strip` and the package strip them.
+function(_kellwyn_install_plugin key product)
+    if(TARGET ${key}_VST3)
+        # <Name>.vst3/Contents/<arch>-linux/<Name>.so, as the framework lays the bundle out.
+        get_target_property(binary_folder ${key}_VST3 LIBRARY_OUTPUT_DIRECTORY)
+        get_filename_component(arch_folder "${binary_folder}" NAME)
+        install(TARGETS ${key}_VST3
+            LIBRARY DESTINATION "${KELLWYN_INSTALL_DIR_VST3}/${product}.vst3/Contents/${arch_folder}")
+    endif()
+    if(TARGET ${key}_LV2)
+        set(bundle "${KELLWYN_INSTALL_DIR_LV2}/${product}.lv2")
+        install(TARGETS ${key}_LV2 LIBRARY DESTINATION "${bundle}")
+        install(DIRECTORY "$<TARGET_FILE_DIR:${key}_LV2>/" DESTINATION "${bundle}" FILES_MATCHING PATTERN "*.ttl")
+    endif()
+    if(TARGET ${key}_VST)
+        install(TARGETS ${key}_VST LIBRARY DESTINATION "${KELLWYN_INSTALL_DIR_VST}")
+    endif()
+    if(TARGET ${key}_Standalone)
+        install(TARGETS ${key}_Standalone RUNTIME DESTINATION "${KELLWYN_INSTALL_DIR_Standalone}")
     endif()
 endfunction()
 

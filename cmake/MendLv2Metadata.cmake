@@ -1,0 +1,77 @@
+# Corrects the Turtle files that the framework writes into an LV2 bundle, so
+# that strict hosts and lv2_validate accept them:
+#   dsp.ttl       the maker's e-mail is a relative IRI, which hosts resolve to a
+#                 file next to the bundle: it becomes a mailto: IRI;
+#                 the plug-in carries doap:maintainer and doap:release, which
+#                 belong to a doap:Project: it is declared one;
+#   ui.ttl        ui:noUserResize is a feature, not extension data;
+#                 opts:interface is extension data, not a feature;
+#   manifest.ttl  the presets store the program number under "<URI>:Program",
+#                 a property that nothing defines: the manifest defines it.
+# Runs after every link of the bundle's binary, which rewrites the files; a
+# second run changes nothing.
+# Usage: cmake -D BUNDLE=<folder of the .lv2 bundle> -D URI=<plug-in URI> -P MendLv2Metadata.cmake
+
+foreach(required BUNDLE URI)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "MendLv2Metadata.cmake needs -D ${required}=...")
+    endif()
+endforeach()
+
+set(term "(<[^>]*>|[A-Za-z0-9_-]*:[A-Za-z0-9_-]+)")
+set(space "[ \t\n]")
+
+# Removes OBJECT (a prefixed name) from the objects listed after PREDICATE.
+function(drop_object text_var predicate object)
+    set(text "${${text_var}}")
+    string(REGEX MATCH "${predicate}${space}+${term}(${space}*,${space}*${term})*" statement "${text}")
+    if(statement STREQUAL "")
+        return()
+    endif()
+    string(REGEX REPLACE "${space}*,${space}*${object}(${space}*[,;.]|$)" "\\1" mended "${statement}")
+    string(REGEX REPLACE "^(${predicate}${space}+)${object}${space}*,${space}*" "\\1" mended "${mended}")
+    string(REPLACE "${statement}" "${mended}" text "${text}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(mend_file name)
+    set(file "${BUNDLE}/${name}")
+    if(NOT EXISTS "${file}")
+        return()
+    endif()
+    file(READ "${file}" original)
+    set(text "${original}")
+    cmake_language(CALL mend_${name} text)
+    if(NOT text STREQUAL original)
+        file(WRITE "${file}" "${text}")
+    endif()
+endfunction()
+
+macro(mend_dsp.ttl text_var)
+    string(REGEX REPLACE "foaf:mbox <([^:>]+@[^:>]+)>" "foaf:mbox <mailto:\\1>" ${text_var} "${${text_var}}")
+    string(REPLACE "\ta lv2:Plugin ;" "\ta lv2:Plugin , doap:Project ;" ${text_var} "${${text_var}}")
+endmacro()
+
+macro(mend_ui.ttl text_var)
+    drop_object(${text_var} "lv2:extensionData" "ui:noUserResize")
+    drop_object(${text_var} "lv2:optionalFeature" "opts:interface")
+endmacro()
+
+macro(mend_manifest.ttl text_var)
+    set(program "<${URI}:Program>")
+    string(FIND "${${text_var}}" "${program}" used)
+    string(FIND "${${text_var}}" "${program}\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property>" defined)
+    if(used GREATER_EQUAL 0 AND defined EQUAL -1)
+        string(APPEND ${text_var} "
+${program}
+\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;
+\trdfs:label \"Program\" ;
+\trdfs:comment \"Number of the plug-in's program that a preset selects.\" ;
+\trdfs:range xsd:int .
+")
+    endif()
+endmacro()
+
+foreach(name dsp.ttl ui.ttl manifest.ttl)
+    mend_file(${name})
+endforeach()
