@@ -11,7 +11,8 @@ KELLWYN_PACKAGES=(
     libxext-dev libxcomposite-dev libasound2-dev libjack-jackd2-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
-    lilv-utils xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    lilv-utils lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    dpkg-dev file binutils
 )
 
 # Installs whatever of the list is missing (as root, or through sudo).

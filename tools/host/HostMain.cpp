@@ -4,6 +4,8 @@
 //
 //   kellwyn-host PLUGIN IN.wav OUT.wav
 //   kellwyn-host --demo OUT.wav        writes a short demo file
+//   kellwyn-host --load-time PLUGIN    prints the milliseconds from loading the
+//                                      plug-in to the end of its first block
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -151,6 +153,32 @@ int run (const juce::File& pluginFile, const juce::File& inFile, const juce::Fil
     }
     return 0;
 }
+/** Times what a host does to start a plug-in: load its binary, create an
+    instance, prepare it and process one block (of silence, at 48 kHz). */
+int measureLoadTime (const juce::File& pluginFile)
+{
+    constexpr double rate = 48000.0;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto plugin = load (formats, pluginFile, rate);
+    if (plugin == nullptr)
+    {
+        std::fprintf (stderr, "cannot load %s\n", pluginFile.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    juce::AudioBuffer<float> block (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin->prepareToPlay (rate, blockSize);
+    plugin->processBlock (block, midi);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    plugin->releaseResources();
+
+    std::printf ("%.1f ms from loading %s to the end of its first block\n", elapsed, pluginFile.getFileName().toRawUTF8());
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -160,9 +188,12 @@ int main (int argc, char** argv)
 
     if (argc == 3 && juce::String (argv[1]) == "--demo")
         return writeDemo (cwd.getChildFile (argv[2]));
+    if (argc == 3 && juce::String (argv[1]) == "--load-time")
+        return measureLoadTime (cwd.getChildFile (argv[2]));
     if (argc == 4)
         return run (cwd.getChildFile (argv[1]), cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]));
 
-    std::fprintf (stderr, "usage: %s PLUGIN IN.wav OUT.wav\n       %s --demo OUT.wav\n", argv[0], argv[0]);
+    std::fprintf (stderr, "usage: %s PLUGIN IN.wav OUT.wav\n       %s --demo OUT.wav\n       %s --load-time PLUGIN\n",
+                  argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -1,0 +1,67 @@
+# Makes the suite's Debian package from a built tree (cmake -P; the target
+# kellwyn_package runs it with -D SETTINGS=<build>/package/Settings.cmake).
+# The package has no maintainer scripts and no configuration files, so
+# removing it leaves nothing behind.
+
+include("${SETTINGS}")
+set(work "${BUILD_FOLDER}/package")
+set(root "${work}/debian/${PACKAGE_NAME}")
+
+function(run)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${work}" RESULT_VARIABLE result OUTPUT_VARIABLE output)
+    if(NOT result EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "${command} failed (${result})")
+    endif()
+    set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# The files, stripped, as they are installed below /usr.
+file(REMOVE_RECURSE "${work}/debian")
+run("${CMAKE_COMMAND}" -E env "DESTDIR=${root}" "${CMAKE_COMMAND}" --install "${BUILD_FOLDER}" --prefix /usr --strip)
+run(find "${root}" -type d -exec chmod 755 {} +)
+
+# Depends: the declared libraries and those that dpkg-shlibdeps finds linked.
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${root}/*")
+set(binaries "")
+foreach(file IN LISTS files)
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+        list(APPEND binaries "-e${file}")
+    endif()
+endforeach()
+file(MAKE_DIRECTORY "${root}/DEBIAN")   # marks the package's root for dpkg-shlibdeps
+file(TOUCH "${work}/debian/control")   # dpkg-shlibdeps wants one; it reads nothing from it here
+run(dpkg-shlibdeps -O ${binaries})
+string(REGEX REPLACE "^shlibs:Depends=([^\n]*).*" "\\1" linked "${output}")
+
+# Control file and checksums.
+run(dpkg --print-architecture)
+string(STRIP "${output}" architecture)
+run(du -sk --apparent-size "${root}")
+string(REGEX MATCH "^[0-9]+" installed_size "${output}")
+string(REPLACE "\n" "\n " description "${PACKAGE_DESCRIPTION}")
+file(WRITE "${root}/DEBIAN/control" "Package: ${PACKAGE_NAME}
+Version: ${PACKAGE_VERSION}
+Architecture: ${architecture}
+Maintainer: ${PACKAGE_MAINTAINER}
+Installed-Size: ${installed_size}
+Depends: ${PACKAGE_DEPENDS}, ${linked}
+Recommends: ${PACKAGE_RECOMMENDS}
+Section: sound
+Priority: optional
+Homepage: ${PACKAGE_HOMEPAGE}
+Description: ${description}
+")
+set(sums "")
+foreach(file IN LISTS files)
+    file(MD5 "${file}" sum)
+    file(RELATIVE_PATH path "${root}" "${file}")
+    string(APPEND sums "${sum}  ${path}\n")
+endforeach()
+file(WRITE "${root}/DEBIAN/md5sums" "${sums}")
+
+set(deb "${BUILD_FOLDER}/${PACKAGE_NAME}_${PACKAGE_VERSION}_${architecture}.deb")
+file(REMOVE "${deb}")
+run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${deb}")
+message(STATUS "Package: ${deb}")

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Installs the suite's Debian package with apt as a user would, checks the
+# installed suite, removes the package and checks that nothing is left behind.
+# On the way it prints the size and the load time of every installed plug-in.
+#
+# Installed, the package must
+#   - carry the suite's version (project() in CMakeLists.txt);
+#   - hold every plug-in of the build in all four formats, in the folders that
+#     hosts scan, with no space in any path;
+#   - hold stripped binaries whose libraries all resolve, and declare in
+#     Depends or Recommends the package of every library they link or open;
+#   - have LV2 bundles that lv2_validate accepts and that lilv lists;
+#   - have plug-ins that a host loads and runs (kellwyn-host, from the build).
+# Removed, it leaves no file, no dpkg record and no package that apt brought in.
+#
+# Usage: InstallRemoveCheck.sh PACKAGE.deb BUILD_FOLDER
+# Needs root, or sudo without a password. The system is restored on any exit.
+set -euo pipefail
+deb=$(realpath "$1")
+build=$(realpath "$2")
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+host="$build/tools/host/kellwyn-host"
+package=$(dpkg-deb -f "$deb" Package)
+load_runs=5
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! sudo -n true 2>/dev/null; then
+        echo "SKIPPED: installing the package needs root or sudo without a password"
+        exit 0
+    fi
+    sudo=(sudo -n)
+fi
+apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
+status() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed; }
+
+if [ "$(status "$package")" != not-installed ]; then
+    echo "SKIPPED: $package is already on this machine, and the check would remove it"
+    exit 0
+fi
+
+fail=0
+failure() { echo "FAIL: $*"; fail=1; }
+
+mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$')
+existed_before=$(for path in "${paths[@]}"; do if [ -e "$path" ]; then echo "$path"; fi; done)
+# The packages that apt will install along with ours; they go again afterwards.
+brought_in=$(apt-get install -s "$deb" 2>/dev/null | awk '/^Inst /{ print $2 }' | grep -vx "$package" || true)
+
+restore() {
+    if [ "$(status "$package")" != not-installed ]; then
+        apt_get purge "$package" >/dev/null || true
+    fi
+    if [ -n "$brought_in" ]; then
+        # shellcheck disable=SC2086
+        apt_get purge $brought_in >/dev/null || true
+    fi
+}
+trap restore EXIT
+trap 'exit 1' INT TERM   # through the EXIT trap
+
+echo "== Installing $(basename "$deb") with apt"
+apt_get install "$deb" 2>&1 | grep -v -e '^N: Download is performed unsandboxed' || true
+[ "$(status "$package")" = installed ] || { failure "apt did not install $package"; exit 1; }
+
+# Version: the one in project() of CMakeLists.txt.
+project_version=$(sed -n 's/^project(Kellwyn VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+installed_version=$(dpkg-query -W -f='${Version}' "$package")
+[ "$installed_version" = "$project_version" ] || failure "package version $installed_version, project version $project_version"
+
+# Files: all there, no spaces in any name.
+for path in "${paths[@]}"; do
+    [ -e "$path" ] || failure "$path is in the package but not installed"
+    [[ $path != *" "* ]] || failure "\"$path\" has a space in its name"
+done
+cmp -s "$root/LICENSE" "/usr/share/doc/$package/copyright" || failure "/usr/share/doc/$package/copyright is not the LICENSE"
+[ -f "/usr/share/doc/$package/README.md" ] || failure "no README in /usr/share/doc/$package"
+
+# Plug-ins: every one of the build, in every format.
+built=$(cd "$build" && find . -path '*_artefacts/Release/VST3/*.vst3' -prune -printf '%f\n' | sed 's/\.vst3$//' | sort)
+installed=$(printf '%s\n' "${paths[@]}" | sed -n 's|^/usr/lib/vst3/\([^/]*\)\.vst3$|\1|p' | sort)
+for name in $built; do
+    for path in "/usr/lib/vst3/$name.vst3" "/usr/lib/lv2/$name.lv2" "/usr/lib/vst/$name.so" "/usr/bin/$name"; do
+        dpkg -S "$path" >/dev/null 2>&1 || failure "$name is built but the package has no $path"
+    done
+done
+
+# Binaries: stripped, every library found, every library's package declared.
+declared=$(for field in Depends Recommends; do dpkg-deb -f "$deb" "$field"; done \
+    | sed 's/([^)]*)//g; s/[,|]/\n/g' | tr -d ' ' | grep -v '^$' | sort -u)
+libraries=""
+for path in "${paths[@]}"; do
+    if [ ! -f "$path" ] || [ "$(head -c 4 "$path" | od -An -c | tr -d ' ')" != '177ELF' ]; then
+        continue
+    fi
+    readelf -S "$path" | grep -q '\.symtab' && failure "$path is not stripped"
+    ldd "$path" | grep -q 'not found' && failure "$path: $(ldd "$path" | grep 'not found' | tr -s ' \t' ' ')"
+    # Linked (NEEDED) and opened at run time (library names in the binary's strings).
+    libraries+=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')$'\n'
+    libraries+=$(strings -n 6 "$path" | grep -E '^lib[A-Za-z0-9_+.-]+\.so\.[0-9.]+$' || true)$'\n'
+done
+for library in $(sort -u <<<"$libraries"); do
+    providers=$(dpkg -S "*/$library" 2>/dev/null | sed 's/: .*//' | tr ',' '\n' | sed 's/:.*//' | tr -d ' ' | sort -u || true)
+    if [ -z "$providers" ]; then
+        failure "the binaries use $library, which no installed package provides"
+    elif ! grep -qxF -f <(echo "$providers") <<<"$declared"; then
+        failure "the binaries use $library from ${providers//$'\n'/ }, which the package does not declare"
+    fi
+done
+
+# LV2: valid metadata, listed by lilv from the system folder.
+lv2_listed=$(LV2_PATH=/usr/lib/lv2 lv2ls 2>/dev/null)
+for bundle in $(printf '%s\n' "${paths[@]}" | grep -E '^/usr/lib/lv2/[^/]+\.lv2$'); do
+    "$root/tests/hosts/Lv2MetadataCheck.sh" "$bundle" >/dev/null || failure "$bundle: $("$root/tests/hosts/Lv2MetadataCheck.sh" "$bundle" | head -3)"
+    uri=$(sordi "$bundle/manifest.ttl" | awk '$2 == "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" && $3 == "<http://lv2plug.in/ns/lv2core#Plugin>" { gsub(/[<>]/, "", $1); print $1 }')
+    grep -qxF "$uri" <<<"$lv2_listed" || failure "lilv does not list $uri from $bundle"
+done
+
+# Each installed plug-in in a host: the median of a few loads (to the end of
+# the first block, each in a fresh process), and the size of its binary.
+load_time() {
+    local times
+    times=$(for _ in $(seq $load_runs); do "$host" --load-time "$1" 2>/dev/null | tail -n 1 | awk '$2 == "ms" { print $1 }'; done | sort -n)
+    if [ "$(wc -l <<<"$times")" -ne $load_runs ] || [ -z "$times" ]; then
+        failure "kellwyn-host cannot load $1"
+        echo "-"
+    else
+        echo "$(sed -n "$(( (load_runs + 1) / 2 ))p" <<<"$times") ms"
+    fi
+}
+size() { stat -c %s "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }'; }
+echo
+echo "| Plug-in | VST3 | LV2 | VST2 | Standalone |"
+echo "|---|---|---|---|---|"
+for name in $installed; do
+    vst3="/usr/lib/vst3/$name.vst3"
+    lv2="/usr/lib/lv2/$name.lv2"
+    vst2="/usr/lib/vst/$name.so"
+    echo "| $name | $(size "$vst3"/Contents/*/"$name.so"), $(load_time "$vst3") | $(size "$lv2"/*.so), $(load_time "$lv2")" \
+         "| $(size "$vst2"), $(load_time "$vst2") | $(size "/usr/bin/$name") |"
+done
+echo "(installed binary size; median time from loading to the end of the first block in kellwyn-host, of $load_runs fresh processes)"
+echo
+
+echo "== Removing $package with apt"
+apt_get remove "$package" >/dev/null
+[ "$(status "$package")" = not-installed ] || failure "after removal dpkg still records $package as $(status "$package")"
+for path in "${paths[@]}"; do
+    if [ -e "$path" ] && ! grep -qxF "$path" <<<"$existed_before"; then
+        failure "$path is left behind"
+    fi
+done
+for record in /var/lib/dpkg/info/"$package".*; do
+    [ -e "$record" ] && failure "$record is left behind"
+done
+restore
+trap - EXIT
+for dependency in $brought_in; do
+    [ "$(status "$dependency")" = not-installed ] || failure "$dependency, which apt installed with $package, is still installed"
+done
+
+if [ $fail -eq 0 ]; then
+    echo "$package $installed_version installs with apt, works, and removes without a trace"
+fi
+exit $fail
