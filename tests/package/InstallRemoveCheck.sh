@@ -76,12 +76,18 @@ done
 cmp -s "$root/LICENSE" "/usr/share/doc/$package/copyright" || failure "/usr/share/doc/$package/copyright is not the LICENSE"
 [ -f "/usr/share/doc/$package/README.md" ] || failure "no README in /usr/share/doc/$package"
 
-# Plug-ins: every one of the build, in every format.
-built=$(cd "$build" && find . -path '*_artefacts/Release/VST3/*.vst3' -prune -printf '%f\n' | sed 's/\.vst3$//' | sort)
-installed=$(printf '%s\n' "${paths[@]}" | sed -n 's|^/usr/lib/vst3/\([^/]*\)\.vst3$|\1|p' | sort)
-for name in $built; do
-    for path in "/usr/lib/vst3/$name.vst3" "/usr/lib/lv2/$name.lv2" "/usr/lib/vst/$name.so" "/usr/bin/$name"; do
-        dpkg -S "$path" >/dev/null 2>&1 || failure "$name is built but the package has no $path"
+# Plug-ins: every format of every plug-in that the build made.
+for artefacts in "$build"/*/*_artefacts/Release; do
+    for built in "$artefacts"/VST3/*.vst3 "$artefacts"/LV2/*.lv2 "$artefacts"/VST/*.so "$artefacts"/Standalone/*; do
+        [ -e "$built" ] || continue
+        case $built in
+            */VST3/*) path=/usr/lib/vst3 ;;
+            */LV2/*) path=/usr/lib/lv2 ;;
+            */VST/*) path=/usr/lib/vst ;;
+            *) path=/usr/bin ;;
+        esac
+        path+=/$(basename "$built")
+        dpkg -S "$path" >/dev/null 2>&1 || failure "the build made $(basename "$built") but the package has no $path"
     done
 done
 
@@ -129,15 +135,26 @@ load_time() {
     fi
 }
 size() { stat -c %s "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }'; }
+# plug-in: binary (for size) or nothing
+plugin_cell() {
+    if [ -n "$2" ] && [ -e "$2" ]; then
+        echo "$(size "$2"), $(load_time "$1")"
+    else
+        echo "-"
+    fi
+}
 echo
 echo "| Plug-in | VST3 | LV2 | VST2 | Standalone |"
 echo "|---|---|---|---|---|"
-for name in $installed; do
+names=$(printf '%s\n' "${paths[@]}" | sed -n 's|^/usr/lib/\(vst3\|lv2\|vst\)/\([^/]*\)\.\(vst3\|lv2\|so\)$|\2|p' | sort -u)
+for name in $names; do
     vst3="/usr/lib/vst3/$name.vst3"
     lv2="/usr/lib/lv2/$name.lv2"
     vst2="/usr/lib/vst/$name.so"
-    echo "| $name | $(size "$vst3"/Contents/*/"$name.so"), $(load_time "$vst3") | $(size "$lv2"/*.so), $(load_time "$lv2")" \
-         "| $(size "$vst2"), $(load_time "$vst2") | $(size "/usr/bin/$name") |"
+    standalone="-"
+    [ -e "/usr/bin/$name" ] && standalone=$(size "/usr/bin/$name")
+    echo "| $name | $(plugin_cell "$vst3" "$(ls "$vst3"/Contents/*/*.so 2>/dev/null)") | $(plugin_cell "$lv2" "$(ls "$lv2"/*.so 2>/dev/null)")" \
+         "| $(plugin_cell "$vst2" "$vst2") | $standalone |"
 done
 echo "(installed binary size; median time from loading to the end of the first block in kellwyn-host, of $load_runs fresh processes)"
 echo
