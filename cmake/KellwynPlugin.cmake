@@ -1,7 +1,8 @@
 # kellwyn_identity() records a deliverable's identity; kellwyn_add_plugin()
 # builds the deliverable from its processor library in every format that can
-# be built here. Identity values are build settings: a build for another
-# platform or format changes them here, not in code.
+# be built here, with the rules that install it. Identity values are build
+# settings: a build for another platform or format changes them here, not in
+# code.
 
 set(KELLWYN_MAKER_NAME "Kellwyn" CACHE STRING "Manufacturer name shown to hosts")
 set(KELLWYN_MAKER_CODE "KlWn" CACHE STRING "Four-character manufacturer code")
@@ -14,11 +15,12 @@ set(KELLWYN_FORMATS VST3 LV2 VST Standalone CACHE STRING "Plug-in formats to bui
 add_custom_target(kellwyn_plugins)
 
 # Where `cmake --install` and the package put each format: the folders that
-# Linux hosts scan, below the install prefix (/usr for the package).
+# Linux hosts scan, below the install prefix (/usr for the package). Programs,
+# the Standalone ones and the tools, go to CMAKE_INSTALL_BINDIR.
+include(GNUInstallDirs)
 set(KELLWYN_INSTALL_DIR_VST3 lib/vst3)
 set(KELLWYN_INSTALL_DIR_LV2 lib/lv2)
 set(KELLWYN_INSTALL_DIR_VST lib/vst)
-set(KELLWYN_INSTALL_DIR_Standalone bin)
 
 # Each plug-in binary exports its format's entry points and nothing else. The
 # compiler's hidden visibility leaves the standard library's template code
@@ -200,7 +202,7 @@ function(_kellwyn_install_plugin key product)
         install(TARGETS ${key}_VST LIBRARY DESTINATION "${KELLWYN_INSTALL_DIR_VST}")
     endif()
     if(TARGET ${key}_Standalone)
-        install(TARGETS ${key}_Standalone RUNTIME DESTINATION "${KELLWYN_INSTALL_DIR_Standalone}")
+        install(TARGETS ${key}_Standalone RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     endif()
 endfunction()
 
