@@ -146,7 +146,8 @@ plugin_cell() {
 echo
 echo "| Plug-in | VST3 | LV2 | VST2 | Standalone |"
 echo "|---|---|---|---|---|"
-names=$(printf '%s\n' "${paths[@]}" | sed -n 's|^/usr/lib/\(vst3\|lv2\|vst\)/\([^/]*\)\.\(vst3\|lv2\|so\)$|\2|p' | sort -u)
+names=$(printf '%s\n' "${paths[@]}" | sed -nE 's#^/usr/lib/(vst3|lv2|vst)/([^/]+)\.(vst3|lv2|so)$#\2#p' | sort -u)
+[ -n "$names" ] || failure "the package holds no plug-in"
 for name in $names; do
     vst3="/usr/lib/vst3/$name.vst3"
     lv2="/usr/lib/lv2/$name.lv2"
