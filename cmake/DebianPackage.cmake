@@ -4,6 +4,11 @@
 # removing it leaves nothing behind.
 
 include("${SETTINGS}")
+# Users get the optimised build, never a debugging or sanitizer one.
+if(NOT BUILD_TYPE STREQUAL "Release" OR NOT BUILD_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "The package is made from a Release build without a sanitizer; "
+        "${BUILD_FOLDER} is a '${BUILD_TYPE}' build with sanitizer '${BUILD_SANITIZER}'")
+endif()
 set(work "${BUILD_FOLDER}/package")
 set(root "${work}/debian/${PACKAGE_NAME}")
 

@@ -175,10 +175,13 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     endforeach()
     if(TARGET ${key}_LV2)
         # Runs after the framework's step that writes the bundle's Turtle files.
+        # The script is a link dependency: when it changes, the binary is linked
+        # again, and both steps run again.
+        set(mend "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MendLv2Metadata.cmake")
         add_custom_command(TARGET ${key}_LV2 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}"
-                    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MendLv2Metadata.cmake"
+            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}" -P "${mend}"
             VERBATIM)
+        set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS "${mend}")
     endif()
     _kellwyn_install_plugin(${key} ${product})
 endfunction()

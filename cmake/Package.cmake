@@ -36,6 +36,8 @@ set(PACKAGE_DESCRIPTION [=[@description@]=])
 set(PACKAGE_DEPENDS [=[libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fonts-dejavu-core]=])
 set(PACKAGE_RECOMMENDS [=[fonts-dejavu-extra, libxss1, libjack-jackd2-0 | libjack0]=])
 set(BUILD_FOLDER [=[@CMAKE_BINARY_DIR@]=])
+set(BUILD_TYPE [=[@CMAKE_BUILD_TYPE@]=])
+set(BUILD_SANITIZER [=[@KELLWYN_SANITIZER@]=])
 ]==])
 
 add_custom_target(kellwyn_package

@@ -5,16 +5,18 @@
 #
 # Installed, the package must
 #   - carry the suite's version (project() in CMakeLists.txt);
-#   - hold every plug-in of the build in all four formats, in the folders that
-#     hosts scan, with no space in any path;
+#   - hold every format of every plug-in that the build made, in the folders
+#     that hosts scan, with no space in any path;
 #   - hold stripped binaries whose libraries all resolve, and declare in
 #     Depends or Recommends the package of every library they link or open;
 #   - have LV2 bundles that lv2_validate accepts and that lilv lists;
 #   - have plug-ins that a host loads and runs (kellwyn-host, from the build).
-# Removed, it leaves no file, no dpkg record and no package that apt brought in.
+# Removed, it leaves no file and no dpkg record. Then the check purges the
+# packages that apt installed along with it.
 #
 # Usage: InstallRemoveCheck.sh PACKAGE.deb BUILD_FOLDER
-# Needs root, or sudo without a password. The system is restored on any exit.
+# Needs root, or sudo without a password. The machine is restored on any exit,
+# and after a check that was killed, by the next one.
 set -euo pipefail
 deb=$(realpath "$1")
 build=$(realpath "$2")
@@ -34,30 +36,55 @@ fi
 apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
 status() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed; }
 
+# What a running check has to undo: the packages that apt installs along with
+# ours. A check that was killed before it could undo its work leaves this file,
+# and the next check undoes that work first.
+journal=/var/tmp/$package-install-check
+
+# Purges PACKAGES... that are on the machine, unless that would take away
+# other packages too (which something has come to need since). Fails when apt
+# fails; the journal then stays, for the next check to try again.
+purge_if_alone() {
+    local present=() package also
+    for package in "$@"; do
+        [ "$(status "$package")" = not-installed ] || present+=("$package")
+    done
+    [ ${#present[@]} -gt 0 ] || return 0
+    also=$(apt-get -s purge "${present[@]}" 2>/dev/null | awk '/^Purg /{ print $2 }' | grep -vxF -f <(printf '%s\n' "${present[@]}") || true)
+    if [ -n "$also" ]; then
+        echo "NOTE: kept ${present[*]}: purging would also remove ${also//$'\n'/ }" >&2
+        return 0
+    fi
+    apt_get purge "${present[@]}" >/dev/null
+}
+restore() {
+    purge_if_alone "$package" || return 1
+    # shellcheck disable=SC2046
+    if [ -f "$journal" ]; then
+        purge_if_alone $(cat "$journal") || return 1
+    fi
+    rm -f "$journal"
+}
+
+if [ -f "$journal" ]; then
+    echo "== Undoing an earlier check of $package that was interrupted"
+    restore || { echo "FAIL: cannot undo it"; exit 1; }
+fi
 if [ "$(status "$package")" != not-installed ]; then
     echo "SKIPPED: $package is already on this machine, and the check would remove it"
     exit 0
 fi
 
-fail=0
-failure() { echo "FAIL: $*"; fail=1; }
+# Failures are counted in a file, so that those found inside $(...) count too.
+failures=$(mktemp)
+failure() { echo "FAIL: $*" >&2; echo "$*" >>"$failures"; }
 
 mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$')
 existed_before=$(for path in "${paths[@]}"; do if [ -e "$path" ]; then echo "$path"; fi; done)
-# The packages that apt will install along with ours; they go again afterwards.
 brought_in=$(apt-get install -s "$deb" 2>/dev/null | awk '/^Inst /{ print $2 }' | grep -vx "$package" || true)
-
-restore() {
-    if [ "$(status "$package")" != not-installed ]; then
-        apt_get purge "$package" >/dev/null || true
-    fi
-    if [ -n "$brought_in" ]; then
-        # shellcheck disable=SC2086
-        apt_get purge $brought_in >/dev/null || true
-    fi
-}
-trap restore EXIT
-trap 'exit 1' INT TERM   # through the EXIT trap
+echo "$brought_in" >"$journal"
+trap 'restore || true; rm -f "$failures"' EXIT
+trap 'exit 1' HUP INT TERM   # through the EXIT trap
 
 echo "== Installing $(basename "$deb") with apt"
 apt_get install "$deb" 2>&1 | grep -v -e '^N: Download is performed unsandboxed' || true
@@ -171,13 +198,12 @@ done
 for record in /var/lib/dpkg/info/"$package".*; do
     [ -e "$record" ] && failure "$record is left behind"
 done
-restore
-trap - EXIT
-for dependency in $brought_in; do
-    [ "$(status "$dependency")" = not-installed ] || failure "$dependency, which apt installed with $package, is still installed"
-done
 
-if [ $fail -eq 0 ]; then
-    echo "$package $installed_version installs with apt, works, and removes without a trace"
+echo "== Purging what apt installed with $package${brought_in:+: }${brought_in//$'\n'/ }"
+restore || failure "apt could not purge what the check installed; the next check tries again"
+
+if [ -s "$failures" ]; then
+    echo "$(wc -l <"$failures") failures"
+    exit 1
 fi
-exit $fail
+echo "$package $installed_version installs with apt, works, and removes without a trace"
