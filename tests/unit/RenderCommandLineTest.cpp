@@ -1,0 +1,259 @@
+// kellwyn-render's command line: the errors a user meets, batches, what it
+// refuses to write over, and states saved and loaded.
+#include "support/TestAudioFiles.h"
+#include "tools/render/CommandLine.h"
+#include "kit/Registry.h"
+
+#include <gtest/gtest.h>
+
+using namespace kellwyn::render;
+using kellwyn::test::makeSignal;
+using kellwyn::test::readAudioFile;
+using kellwyn::test::TemporaryFolder;
+using kellwyn::test::writeAudioFile;
+
+namespace
+{
+class CapturedConsole : public Console
+{
+public:
+    void printResult (const juce::String& text) override { out << text << "\n"; }
+    void printError (const juce::String& text) override { err << text << "\n"; }
+    bool showsProgress() const override { return false; }
+    void drawProgress (const juce::String& line) override { progress.add (line); }
+
+    juce::String out, err;
+    juce::StringArray progress;
+};
+
+/** Runs the command line in a folder holding a few files:
+    stereo.wav (24-bit), mono.wav (16-bit, 44.1 kHz), six.wav (6 channels),
+    text.wav (not audio), empty.wav (no bytes) and a sub-folder "sub". */
+class RenderCommandLine : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = juce::File::getCurrentWorkingDirectory();
+        folder.folder.setAsCurrentWorkingDirectory();
+        ASSERT_TRUE (writeAudioFile (folder["stereo.wav"], makeSignal (2, 4800, 24, false)));
+        ASSERT_TRUE (writeAudioFile (folder["mono.wav"], makeSignal (1, 4410, 16, false, 44100.0)));
+        ASSERT_TRUE (writeAudioFile (folder["six.wav"], makeSignal (6, 480, 16, false)));
+        ASSERT_TRUE (folder["text.wav"].replaceWithText ("not audio\n"));
+        ASSERT_TRUE (folder["empty.wav"].create());
+        ASSERT_TRUE (folder["sub"].createDirectory());
+        inputs = folder.entries();
+    }
+
+    void TearDown() override { previous.setAsCurrentWorkingDirectory(); }
+
+    int run (const juce::StringArray& args, bool interrupt = false)
+    {
+        console = {};
+        const std::atomic<bool> interrupted { interrupt };
+        return runCommandLine (args, console, interrupted);
+    }
+
+    /** What was written besides the fixture's files. */
+    juce::StringArray written() const
+    {
+        juce::StringArray entries;
+        for (const auto& entry : folder.entries())
+            if (! inputs.contains (entry))
+                entries.add (entry);
+        for (const auto& sub : juce::RangedDirectoryIterator (folder["sub"], false, "*", juce::File::findFilesAndDirectories))
+            entries.add ("sub/" + sub.getFile().getFileName());
+        entries.sort (false);
+        return entries;
+    }
+
+    TemporaryFolder folder;
+    juce::File previous;
+    juce::StringArray inputs;
+    CapturedConsole console;
+};
+
+struct ErrorCase
+{
+    std::vector<const char*> args;
+    int exitCode;
+    std::vector<const char*> messages;   // each appears in the error output
+};
+
+void PrintTo (const ErrorCase& c, std::ostream* os)
+{
+    for (const auto* arg : c.args)
+        *os << arg << " ";
+}
+
+class RenderCommandLineErrors : public RenderCommandLine, public testing::WithParamInterface<ErrorCase> {};
+} // namespace
+
+TEST_P (RenderCommandLineErrors, AreReportedAndWriteNothing)
+{
+    juce::StringArray args;
+    for (const auto* arg : GetParam().args)
+        args.add (arg);
+
+    EXPECT_EQ (run (args), GetParam().exitCode);
+    for (const auto* message : GetParam().messages)
+        EXPECT_TRUE (console.err.contains (message)) << "missing \"" << message << "\" in:\n" << console.err;
+    EXPECT_TRUE (written().isEmpty()) << written().joinIntoString (" ");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
+    // The command line itself: nothing is rendered.
+    ErrorCase { { "nosuch", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "no plug-in named 'nosuch'", "Zanthe" } },
+    ErrorCase { { "zanthe", "--set", "cutoff=1", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "Zanthe has no parameter 'cutoff'", "trim", "0.251189 to 3.98107", "enablehigh", "0 or 1" } },
+    ErrorCase { { "zanthe", "--set", "trim=5", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "trim=5 is out of range", "trim takes 0.251189 to 3.98107", "highpasshz" } },
+    ErrorCase { { "zanthe", "--set", "lowpasshz=0.5", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "out of range", "1 to 20" } },
+    ErrorCase { { "zanthe", "--set", "trim=loud", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "'loud' is not a number" } },
+    ErrorCase { { "zanthe", "--set", "trim", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--set takes id=value" } },
+    ErrorCase { { "zanthe", "stereo.wav", "mono.wav", "-o", "nowhere" }, exitCode::usage, { "output folder nowhere does not exist" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "nowhere/" }, exitCode::usage, { "output folder nowhere/ does not exist" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "nowhere/out.wav" }, exitCode::usage, { "folder of nowhere/out.wav does not exist" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "out.mp3" }, exitCode::usage, { "extension", ".flac" } },
+    ErrorCase { { "zanthe", "stereo.wav" }, exitCode::usage, { "-o names the output" } },
+    ErrorCase { { "zanthe" }, exitCode::usage, { "no input files", "usage:" } },
+    ErrorCase { {}, exitCode::usage, { "which plug-in?" } },
+    ErrorCase { { "zanthe", "--block", "0", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--block takes a whole number" } },
+    ErrorCase { { "zanthe", "--block", "2.5", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--block takes a whole number" } },
+    ErrorCase { { "zanthe", "--bits", "12", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--bits takes 16, 24 or float, not '12'" } },
+    ErrorCase { { "zanthe", "--bits", "32", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--bits takes 16, 24 or float, not '32'" } },
+    ErrorCase { { "zanthe", "--rate", "fast", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--rate takes a sample rate" } },
+    ErrorCase { { "zanthe", "--loud", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "unknown option --loud" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o" }, exitCode::usage, { "-o needs a value" } },
+    ErrorCase { { "zanthe", "--state", "missing.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "missing.state", "no such file" } },
+    ErrorCase { { "zanthe", "--state", "stereo.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "stereo.wav is not a saved state of any plug-in of the suite, not of Zanthe" } },
+    // Files that cannot be rendered: each is reported.
+    ErrorCase { { "zanthe", "missing.wav", "-o", "out.wav" }, exitCode::fileFailed, { "missing.wav: no such file" } },
+    ErrorCase { { "zanthe", "text.wav", "-o", "out.wav" }, exitCode::fileFailed, { "text.wav: is not a WAV, AIFF or FLAC file" } },
+    ErrorCase { { "zanthe", "empty.wav", "-o", "out.wav" }, exitCode::fileFailed, { "empty.wav: is not a WAV, AIFF or FLAC file" } },
+    ErrorCase { { "zanthe", "sub", "-o", "out.wav" }, exitCode::fileFailed, { "sub: is a folder" } },
+    ErrorCase { { "zanthe", "six.wav", "-o", "out.wav" }, exitCode::fileFailed, { "six.wav: has 6 channels but Zanthe takes 1 or 2 channels" } },
+    ErrorCase { { "zanthe", "--rate", "48000", "mono.wav", "-o", "out.wav" }, exitCode::fileFailed, { "mono.wav: is at 44100 Hz, not 48000 Hz" } },
+    ErrorCase { { "zanthe", "--bits", "float", "stereo.wav", "-o", "out.flac" }, exitCode::fileFailed,
+                { "stereo.wav: FLAC files hold 16-bit, 24-bit samples, not 32-bit float" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "stereo.wav" }, exitCode::fileFailed, { "stereo.wav: not rendered", "is an input file" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "." }, exitCode::fileFailed, { "stereo.wav: not rendered", "is an input file" } },
+    ErrorCase { { "zanthe", "mono.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "output folder out.wav does not exist" } }));
+
+TEST_F (RenderCommandLine, RendersTheOtherFilesWhenOneFails)
+{
+    EXPECT_EQ (run ({ "Zanthe", "stereo.wav", "text.wav", "mono.wav", "-o", "sub" }), exitCode::fileFailed);
+    EXPECT_EQ (written().joinIntoString (" "), "sub/mono.wav sub/stereo.wav");
+    EXPECT_TRUE (console.err.contains ("text.wav: is not a WAV")) << console.err;
+    EXPECT_TRUE (console.out.contains ("stereo.wav -> ")) << console.out;
+    EXPECT_TRUE (console.out.contains ("mono.wav -> ")) << console.out;
+    EXPECT_EQ (readAudioFile (folder["sub/mono.wav"]).sampleRate, 44100.0);
+    EXPECT_EQ (readAudioFile (folder["sub/mono.wav"]).numChannels(), 1);
+}
+
+TEST_F (RenderCommandLine, RefusesAnOutputThatIsAnInputAndTwoInputsOfOneName)
+{
+    ASSERT_TRUE (writeAudioFile (folder["sub/stereo.wav"], makeSignal (2, 100, 16, false)));
+    const auto inSub = folder["sub/stereo.wav"].loadFileAsString();
+
+    // Into sub/: sub/stereo.wav would be its own output, and stereo.wav's
+    // output would replace it.
+    EXPECT_EQ (run ({ "zanthe", "--set", "trim=2", "mono.wav", "sub/stereo.wav", "stereo.wav", "-o", "sub" }), exitCode::fileFailed);
+    EXPECT_TRUE (console.err.contains ("kellwyn-render: sub/stereo.wav: not rendered")) << console.err;
+    EXPECT_TRUE (console.err.contains ("kellwyn-render: stereo.wav: not rendered")) << console.err;
+    EXPECT_EQ (folder["sub/stereo.wav"].loadFileAsString(), inSub);
+    EXPECT_TRUE (folder["sub/mono.wav"].existsAsFile());
+
+    // Two inputs called stereo.wav into one folder: the first one is rendered.
+    ASSERT_TRUE (folder["out"].createDirectory());
+    EXPECT_EQ (run ({ "zanthe", "stereo.wav", "sub/stereo.wav", "-o", "out" }), exitCode::fileFailed);
+    EXPECT_TRUE (console.err.contains ("sub/stereo.wav: not rendered")) << console.err;
+    EXPECT_TRUE (console.err.contains ("already the output of stereo.wav")) << console.err;
+    EXPECT_EQ (readAudioFile (folder["out/stereo.wav"]).numSamples(), 4800);
+}
+
+TEST_F (RenderCommandLine, InterruptedRunLeavesNoPartialFileAndKeepsTheOldOutput)
+{
+    ASSERT_TRUE (folder["out.wav"].replaceWithText ("an earlier render"));
+    inputs.add ("out.wav");
+
+    EXPECT_EQ (run ({ "zanthe", "stereo.wav", "-o", "out.wav" }, true), exitCode::interrupted);
+    EXPECT_TRUE (console.err.contains ("interrupted")) << console.err;
+    EXPECT_EQ (folder["out.wav"].loadFileAsString(), "an earlier render");
+    EXPECT_TRUE (written().isEmpty()) << written().joinIntoString (" ");
+}
+
+TEST_F (RenderCommandLine, ReplacesAnEarlierOutputAndPrintsWhatItDid)
+{
+    ASSERT_TRUE (folder["out.wav"].replaceWithText ("an earlier render"));
+    EXPECT_EQ (run ({ "zanthe", "--tone", "220", "stereo.wav", "-o", "out.wav" }), exitCode::ok);
+    EXPECT_EQ (readAudioFile (folder["out.wav"]).numSamples(), 4800);
+    EXPECT_FALSE (console.err.contains ("kellwyn-render:")) << console.err;
+    EXPECT_TRUE (console.out.contains ("Zanthe 1.3.1")) << console.out;
+    EXPECT_TRUE (console.out.contains ("in:  48000 Hz, stereo, 24-bit WAV; peak 0.0 dBFS")) << console.out;
+    // A sine of 0.6 on one of the two channels: -7.4 dB over both.
+    EXPECT_TRUE (console.out.contains ("220 Hz -7.4 dB")) << console.out;
+
+    EXPECT_EQ (run ({ "zanthe", "-q", "stereo.wav", "-o", "out.wav" }), exitCode::ok);
+    EXPECT_TRUE (console.out.isEmpty()) << console.out;
+}
+
+TEST_F (RenderCommandLine, SavedStateCarriesTheSettingsAndRendersAlike)
+{
+    EXPECT_EQ (run ({ "zanthe", "--set", "trim=2", "--set", "ENABLELOW=on", "--set", "lowpasshz=3.2", "--save-state", "a.state" }), exitCode::ok);
+    EXPECT_EQ (run ({ "zanthe", "--set", "trim=2", "--set", "enablelow=1", "--set", "lowpasshz=3.2", "stereo.wav", "-o", "set.wav" }), exitCode::ok);
+    EXPECT_EQ (run ({ "zanthe", "--state", "a.state", "stereo.wav", "-o", "state.wav" }), exitCode::ok);
+    EXPECT_TRUE (folder["set.wav"].hasIdenticalContentTo (folder["state.wav"]));
+    EXPECT_FALSE (folder["set.wav"].hasIdenticalContentTo (folder["stereo.wav"]));
+
+    // The bytes are the plug-in's own state block.
+    const auto restore = [&] (const char* fileName)
+    {
+        juce::MemoryBlock state;
+        EXPECT_TRUE (folder[fileName].loadFileAsData (state));
+        auto zanthe = kellwyn::findPlugin ("zanthe")->create();
+        zanthe->setStateInformation (state.getData(), int (state.getSize()));
+        return zanthe;
+    };
+    auto a = restore ("a.state");
+    EXPECT_EQ (a->parameters.getRawParameterValue ("trim")->load(), 2.0f);
+    EXPECT_EQ (a->parameters.getRawParameterValue ("enablelow")->load(), 1.0f);
+
+    // --set applies on top of --state.
+    EXPECT_EQ (run ({ "zanthe", "--state", "a.state", "--set", "trim=0.5", "--save-state", "b.state" }), exitCode::ok);
+    auto b = restore ("b.state");
+    EXPECT_EQ (b->parameters.getRawParameterValue ("trim")->load(), 0.5f);
+    EXPECT_EQ (b->parameters.getRawParameterValue ("lowpasshz")->load(), 3.2f);
+}
+
+TEST_F (RenderCommandLine, RefusesAStateOfAnotherPlugin)
+{
+    juce::ValueTree other ("Morlisk");
+    other.appendChild (juce::ValueTree ("PARAM", { { "id", "ratio" }, { "value", 4.0 } }), nullptr);
+    juce::FileOutputStream stream (folder["other.state"]);
+    other.writeToStream (stream);
+    stream.flush();
+
+    EXPECT_EQ (run ({ "zanthe", "--state", "other.state", "stereo.wav", "-o", "out.wav" }), exitCode::usage);
+    EXPECT_TRUE (console.err.contains ("other.state is ")) << console.err;
+    EXPECT_TRUE (console.err.contains ("not of Zanthe")) << console.err;
+}
+
+TEST_F (RenderCommandLine, NotesAValueMovedToTheParametersStep)
+{
+    EXPECT_EQ (run ({ "zanthe", "--set", "lowpasshz=3.21234", "--save-state", "a.state" }), exitCode::ok);
+    EXPECT_TRUE (console.err.contains ("note: lowpasshz takes steps; 3.21234 is applied as 3.212")) << console.err;
+}
+
+TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParameters)
+{
+    EXPECT_EQ (run ({ "--list" }), exitCode::ok);
+    for (const auto& plugin : kellwyn::suite())
+    {
+        EXPECT_TRUE (console.out.contains (juce::String (plugin.identity.name) + " " + plugin.identity.version)) << console.out;
+        const auto processor = plugin.create();
+        for (auto* parameter : processor->getParameters())
+            EXPECT_TRUE (console.out.contains (dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID())) << console.out;
+    }
+}

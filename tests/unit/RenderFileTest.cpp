@@ -1,0 +1,407 @@
+// The offline renderer's file path: what it writes, how it converts samples,
+// and that a file comes out as the processor, called block by block, makes it.
+#include "support/TestAudioFiles.h"
+#include "tools/render/FileRenderer.h"
+#include "tools/render/OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+using namespace kellwyn::render;
+using kellwyn::test::AudioFileContents;
+using kellwyn::test::TemporaryFolder;
+using kellwyn::test::makeSignal;
+using kellwyn::test::readAudioFile;
+using kellwyn::test::writeAudioFile;
+
+namespace
+{
+const kellwyn::RegisteredPlugin& zanthe()
+{
+    const auto* plugin = kellwyn::findPlugin ("Zanthe");
+    jassert (plugin != nullptr);
+    return *plugin;
+}
+
+juce::String plainText (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.9g", double (value));
+    return text;
+}
+
+/** Each automatable control (bypass aside) at 30 % of its range: inside the
+    range, away from the defaults, so every stage of a plug-in is at work. */
+juce::StringArray interiorSettings (const kellwyn::RegisteredPlugin& plugin)
+{
+    juce::StringArray assignments;
+    const auto processor = plugin.create();
+    for (auto* p : processor->getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (parameter->isAutomatable() && ! parameter->getName (100).containsIgnoreCase ("bypass"))
+                assignments.add (parameter->getParameterID() + "=" + plainText (parameter->convertFrom0to1 (0.3f)));
+    return assignments;
+}
+
+juce::Result render (const kellwyn::RegisteredPlugin& plugin, const juce::StringArray& assignments, const RenderOptions& options,
+                     const juce::File& in, const juce::File& out, RenderReport& report, const RenderObserver& observer = {})
+{
+    PluginSettings settings;
+    if (auto created = PluginSettings::create (plugin, assignments, {}, settings); created.failed())
+        return created;
+    FileRenderer renderer (plugin, settings, options);
+    AudioFiles files;
+    return renderer.render (in, out, files.formatForFileName (out), report, observer);
+}
+
+/** The reference: the processor called directly, block by block, the way
+    a host does, with the parameters set before it is prepared. */
+template <typename Sample>
+std::vector<std::vector<Sample>> processDirectly (const kellwyn::RegisteredPlugin& plugin, const juce::StringArray& assignments,
+                                                  const AudioFileContents& in, int blockSize)
+{
+    auto processor = plugin.create();
+    const auto layout = layoutFor (*processor, in.numChannels());
+    EXPECT_TRUE (layout.has_value());
+    processor->setBusesLayout (*layout);
+    processor->setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
+                                                                      : juce::AudioProcessor::singlePrecision);
+    for (const auto& assignment : assignments)
+    {
+        auto* parameter = processor->parameters.getParameter (assignment.upToFirstOccurrenceOf ("=", false, false));
+        const auto plain = std::strtod (assignment.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
+    }
+    processor->prepareToPlay (in.sampleRate, blockSize);
+
+    const auto channels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+    juce::AudioBuffer<Sample> audio (channels, in.numSamples());
+    audio.clear();
+    const auto scale = Sample (1) / Sample (juce::int64 (1) << (in.bits - 1));
+    for (int ch = 0; ch < in.numChannels(); ++ch)
+        for (int i = 0; i < in.numSamples(); ++i)
+            audio.setSample (ch, i, in.isFloat ? Sample (in.floats[size_t (ch)][size_t (i)])
+                                               : Sample (in.integers[size_t (ch)][size_t (i)]) * scale);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < in.numSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<Sample> block (audio.getArrayOfWritePointers(), channels, start, juce::jmin (blockSize, in.numSamples() - start));
+        processor->processBlock (block, midi);
+    }
+
+    std::vector<std::vector<Sample>> out;
+    for (int ch = 0; ch < processor->getTotalNumOutputChannels(); ++ch)
+        out.emplace_back (audio.getReadPointer (ch), audio.getReadPointer (ch) + in.numSamples());
+    return out;
+}
+
+struct DirectCase
+{
+    const kellwyn::RegisteredPlugin* plugin;
+    int channels, bits, blockSize, length;
+    bool isFloat, useDouble;
+};
+
+void PrintTo (const DirectCase& c, std::ostream* os)
+{
+    *os << c.plugin->identity.name << ", " << c.channels << " ch, " << c.bits << (c.isFloat ? "-bit float" : "-bit")
+        << ", block " << c.blockSize << ", " << c.length << " samples" << (c.useDouble ? ", double" : ", float");
+}
+
+std::vector<DirectCase> directCases()
+{
+    std::vector<DirectCase> cases;
+    for (const auto& plugin : kellwyn::suite())
+    {
+        cases.push_back ({ &plugin, 2, 24, 512, 12037, false, false });   // last block shorter
+        cases.push_back ({ &plugin, 1, 16, 100, 4321, false, true });
+        cases.push_back ({ &plugin, 2, 32, 1, 700, true, false });        // a host calling sample by sample
+    }
+    return cases;
+}
+
+class RenderMatchesProcessor : public testing::TestWithParam<DirectCase> {};
+} // namespace
+
+TEST_P (RenderMatchesProcessor, SampleForSample)
+{
+    const auto& c = GetParam();
+    TemporaryFolder folder;
+    const auto input = makeSignal (c.channels, c.length, c.bits, c.isFloat);
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], input));
+
+    RenderOptions options;
+    options.blockSize = c.blockSize;
+    options.useDouble = c.useDouble;
+    options.encoding = SampleEncoding { 32, true };   // float output: exact
+    const auto settings = interiorSettings (*c.plugin);
+    RenderReport report;
+    ASSERT_TRUE (render (*c.plugin, settings, options, folder["in.wav"], folder["out.wav"], report).wasOk());
+
+    const auto output = readAudioFile (folder["out.wav"]);
+    ASSERT_TRUE (output.isFloat);
+    EXPECT_EQ (output.sampleRate, input.sampleRate);
+    ASSERT_EQ (output.numSamples(), c.length);
+
+    const auto compare = [&] (const auto& expected)
+    {
+        ASSERT_EQ (output.numChannels(), int (expected.size()));
+        for (size_t ch = 0; ch < expected.size(); ++ch)
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+                ASSERT_EQ (output.floats[ch][i], float (expected[ch][i])) << "channel " << ch << " sample " << i;
+    };
+    if (c.useDouble)
+        compare (processDirectly<double> (*c.plugin, settings, input, c.blockSize));
+    else
+        compare (processDirectly<float> (*c.plugin, settings, input, c.blockSize));
+}
+
+INSTANTIATE_TEST_SUITE_P (Suite, RenderMatchesProcessor, testing::ValuesIn (directCases()));
+
+namespace
+{
+struct LosslessCase
+{
+    const char* fileName;
+    int channels, bits;
+    bool isFloat;
+    double sampleRate;
+    const char* formatName;
+};
+
+class RenderKeepsTheFileType : public testing::TestWithParam<LosslessCase> {};
+} // namespace
+
+TEST_P (RenderKeepsTheFileType, AndPassesEverySampleThroughUnchanged)
+{
+    // Zanthe with its high-pass off is a unity gain: every sample, the
+    // full-scale ones included, must come back exactly.
+    const auto& c = GetParam();
+    TemporaryFolder folder;
+    const auto input = makeSignal (c.channels, 3001, c.bits, c.isFloat, c.sampleRate);
+    ASSERT_TRUE (writeAudioFile (folder[c.fileName], input));
+
+    PluginSettings settings;
+    ASSERT_TRUE (PluginSettings::create (zanthe(), { "enablehigh=off" }, {}, settings).wasOk());
+    FileRenderer renderer (zanthe(), settings, {});
+    RenderReport report;
+    ASSERT_TRUE (renderer.render (folder[c.fileName], folder[juce::String ("out-") + c.fileName], nullptr, report).wasOk());
+
+    const auto output = readAudioFile (folder[juce::String ("out-") + c.fileName]);
+    EXPECT_EQ (output.formatName, c.formatName);
+    EXPECT_EQ (output.bits, c.bits);
+    EXPECT_EQ (output.isFloat, c.isFloat);
+    EXPECT_EQ (output.sampleRate, c.sampleRate);
+    EXPECT_EQ (output.integers, input.integers);
+    EXPECT_EQ (output.floats, input.floats);
+    EXPECT_EQ (report.limitedSamples, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, RenderKeepsTheFileType, testing::Values (
+    LosslessCase { "a.wav", 2, 16, false, 44100.0, "WAV file" },
+    LosslessCase { "b.wav", 1, 24, false, 96000.0, "WAV file" },
+    LosslessCase { "c.wav", 2, 32, true, 48000.0, "WAV file" },
+    LosslessCase { "d.aiff", 2, 16, false, 48000.0, "AIFF file" },
+    LosslessCase { "e.aif", 1, 24, false, 44100.0, "AIFF file" },
+    LosslessCase { "f.flac", 2, 16, false, 48000.0, "FLAC file" },
+    LosslessCase { "g.flac", 2, 24, false, 88200.0, "FLAC file" }));
+
+TEST (RenderFile, KeepsBroadcastTimeReferenceOfAWavFile)
+{
+    TemporaryFolder folder;
+    auto input = makeSignal (2, 1000, 24, false);
+    input.metadata = juce::WavAudioFormat::createBWAVMetadata ("scene 4 take 2", "Kellwyn", "ref", juce::Time (2024, 3, 5, 10, 0), 123456789, "");
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], input));
+    ASSERT_EQ (readAudioFile (folder["in.wav"]).metadata.getValue (juce::WavAudioFormat::bwavTimeReference, ""), "123456789");
+
+    RenderReport report;
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["in.wav"], folder["out.wav"], report).wasOk());
+    const auto output = readAudioFile (folder["out.wav"]);
+    EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavTimeReference, ""), "123456789");
+    EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavDescription, ""), "scene 4 take 2");
+}
+
+TEST (RenderFile, FloatOutputKeepsPeaksOverFullScaleAndIntegerOutputLimitsAndCountsThem)
+{
+    TemporaryFolder folder;
+    AudioFileContents input;
+    input.bits = 32;
+    input.isFloat = true;
+    input.floats = { { 0.5f, 1.5f, -1.5f, 0.25f, 2.0f } };
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], input));
+
+    RenderReport report;
+    ASSERT_TRUE (render (zanthe(), { "enablehigh=0" }, {}, folder["in.wav"], folder["float.wav"], report).wasOk());
+    EXPECT_EQ (readAudioFile (folder["float.wav"]).floats, input.floats);
+    EXPECT_EQ (report.limitedSamples, 0);
+
+    RenderOptions options;
+    options.encoding = SampleEncoding { 24, false };
+    ASSERT_TRUE (render (zanthe(), { "enablehigh=0" }, options, folder["in.wav"], folder["fixed.wav"], report).wasOk());
+    const std::vector<std::vector<int>> limited { { 4194304, 8388607, -8388608, 2097152, 8388607 } };
+    EXPECT_EQ (readAudioFile (folder["fixed.wav"]).integers, limited);
+    EXPECT_EQ (report.limitedSamples, 3);
+}
+
+TEST (RenderFile, ConvertsSamplesToTheNearestStepAndLimitsOnlyPastFullScale)
+{
+    struct Case { int bits; double value; int stored; int limited; };
+    const double lsb16 = 1.0 / 32768.0;
+    const Case cases[] = {
+        { 16, 0.5, 16384, 0 },
+        { 16, 32767 * lsb16, 32767, 0 },
+        { 16, 0.3 * lsb16, 0, 0 },
+        { 16, 0.7 * lsb16, 1, 0 },
+        { 16, -0.7 * lsb16, -1, 0 },
+        { 16, 1.0, 32767, 1 },
+        { 16, -1.0, -32768, 0 },
+        { 24, 1.5, 8388607, 1 },
+        { 24, -1.5, -8388608, 1 },
+        { 24, std::nan (""), 0, 0 },
+        { 32, 0.25, 536870912, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        int raw = 0;
+        const auto limited = encodeSamples (&c.value, &raw, 1, { c.bits, false });
+        EXPECT_EQ (juce::int64 (raw) >> (32 - c.bits), c.stored) << c.bits << " bits, " << c.value;
+        EXPECT_EQ (limited, c.limited) << c.bits << " bits, " << c.value;
+    }
+
+    // Every stored value decodes and encodes back to itself, in both precisions.
+    for (const int bits : { 8, 16, 24 })
+        for (const juce::int64 stored : { juce::int64 (-(1 << (bits - 1))), juce::int64 (-1), juce::int64 (0), juce::int64 (1),
+                                          juce::int64 ((1 << (bits - 1)) - 1), juce::int64 ((1 << (bits - 2)) + 1) })
+        {
+            const int raw = int (stored * (juce::int64 (1) << (32 - bits)));
+            float asFloat = 0;
+            double asDouble = 0;
+            decodeSamples (&raw, &asFloat, 1, false);
+            decodeSamples (&raw, &asDouble, 1, false);
+            int back = 0;
+            encodeSamples (&asFloat, &back, 1, { bits, false });
+            EXPECT_EQ (back, raw) << bits << " bits, " << stored;
+            encodeSamples (&asDouble, &back, 1, { bits, false });
+            EXPECT_EQ (back, raw) << bits << " bits, " << stored;
+        }
+}
+
+TEST (RenderFile, ChoosesTheOutputEncodingTheFormatCanHold)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    struct Case { const juce::AudioFormat* format; SampleEncoding input; std::optional<SampleEncoding> requested; std::optional<SampleEncoding> chosen; };
+    const Case cases[] = {
+        { &wav, { 24, false }, {}, SampleEncoding { 24, false } },
+        { &wav, { 32, true }, {}, SampleEncoding { 32, true } },
+        { &wav, { 32, false }, {}, SampleEncoding { 32, true } },     // WAV holds 32 bits only as float
+        { &aiff, { 32, false }, {}, SampleEncoding { 24, false } },
+        { &aiff, { 32, true }, {}, SampleEncoding { 24, false } },
+        { &flac, { 32, true }, {}, SampleEncoding { 24, false } },
+        { &flac, { 8, false }, {}, SampleEncoding { 16, false } },
+        { &flac, { 32, false }, {}, SampleEncoding { 24, false } },
+        { &wav, { 24, false }, SampleEncoding { 16, false }, SampleEncoding { 16, false } },
+        { &wav, { 16, false }, SampleEncoding { 32, true }, SampleEncoding { 32, true } },
+        { &wav, { 24, false }, SampleEncoding { 32, false }, {} },
+        { &aiff, { 24, false }, SampleEncoding { 32, false }, {} },
+        { &flac, { 24, false }, SampleEncoding { 32, true }, {} },
+        { &aiff, { 24, false }, SampleEncoding { 32, true }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SampleEncoding chosen;
+        const auto result = chooseEncoding (*c.format, c.input, c.requested, chosen);
+        const auto what = c.format->getFormatName() + " from " + c.input.describe()
+                        + (c.requested ? " asking " + c.requested->describe() : juce::String());
+        ASSERT_EQ (result.wasOk(), c.chosen.has_value()) << what;
+        if (c.chosen)
+            EXPECT_EQ (chosen.describe(), c.chosen->describe()) << what;
+        else
+            EXPECT_TRUE (result.getErrorMessage().contains ("not " + c.requested->describe())) << result.getErrorMessage();
+    }
+}
+
+TEST (RenderFile, AppendsThePluginsTailOnlyWhenAskedTo)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], makeSignal (1, 1000, 16, false)));
+
+    for (const auto& plugin : kellwyn::suite())
+    {
+        const auto tail = static_cast<juce::int64> (std::ceil (plugin.create()->getTailLengthSeconds() * 48000.0));
+        for (const bool appendTail : { false, true })
+        {
+            RenderOptions options;
+            options.appendTail = appendTail;
+            RenderReport report;
+            ASSERT_TRUE (render (plugin, {}, options, folder["in.wav"], folder["out.wav"], report).wasOk());
+            EXPECT_EQ (readAudioFile (folder["out.wav"]).numSamples(), 1000 + (appendTail ? tail : 0)) << plugin.identity.name;
+        }
+    }
+}
+
+TEST (RenderFile, ReportsProgressAndStopsWithoutTouchingTheOutput)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], makeSignal (2, 48000, 24, false)));
+    const juce::String earlier ("an earlier render");
+    ASSERT_TRUE (folder["out.wav"].replaceWithText (earlier));
+
+    std::vector<double> fractions;
+    RenderReport report;
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["in.wav"], folder["done.wav"], report,
+                         { [&] (double f) { fractions.push_back (f); }, {} }).wasOk());
+    ASSERT_GT (fractions.size(), 2u);
+    EXPECT_TRUE (std::is_sorted (fractions.begin(), fractions.end()));
+    EXPECT_EQ (fractions.back(), 1.0);
+
+    int blocksBeforeStop = 2;
+    const auto result = render (zanthe(), {}, {}, folder["in.wav"], folder["out.wav"], report,
+                                { {}, [&] { return --blocksBeforeStop < 0; } });
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (report.interrupted);
+    EXPECT_EQ (folder["out.wav"].loadFileAsString(), earlier);
+    EXPECT_EQ (folder.entries(), juce::StringArray ({ "done.wav", "in.wav", "out.wav" }));
+}
+
+TEST (RenderFile, NeverWritesOverItsInput)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], makeSignal (2, 1000, 24, false)));
+    ASSERT_TRUE (folder["in.wav"].createSymbolicLink (folder["link.wav"], true));
+    const auto before = folder["in.wav"].loadFileAsString();
+
+    RenderReport report;
+    for (const auto* output : { "in.wav", "link.wav", "./in.wav" })
+    {
+        const auto result = render (zanthe(), { "trim=2" }, {}, folder["in.wav"], folder.folder.getChildFile (output), report);
+        EXPECT_TRUE (result.failed()) << output;
+        EXPECT_TRUE (result.getErrorMessage().contains ("overwrite the input")) << result.getErrorMessage();
+    }
+    EXPECT_EQ (folder["in.wav"].loadFileAsString(), before);
+}
+
+TEST (RenderFile, HeapInUseDoesNotGrowWithTheFilesLength)
+{
+    TemporaryFolder folder;
+    const auto peakHeapWhileRendering = [&] (int seconds)
+    {
+        const auto name = juce::String (seconds) + ".wav";
+        EXPECT_TRUE (writeAudioFile (folder[name], makeSignal (2, seconds * 48000, 24, false)));
+        size_t peak = 0;
+        RenderReport report;
+        EXPECT_TRUE (render (zanthe(), {}, {}, folder[name], folder["out-" + name], report,
+                             { [&] (double) { peak = std::max (peak, mallinfo2().uordblks); }, {} }).wasOk());
+        return peak;
+    };
+
+    const auto short_ = peakHeapWhileRendering (1);
+    if (short_ == 0)
+        GTEST_SKIP() << "the allocator in use does not report its heap";
+    const auto long_ = peakHeapWhileRendering (12);
+    // Twelve seconds of the file would be 3.4 MB read and as much written.
+    EXPECT_LT (double (long_), double (short_) + 256.0 * 1024.0) << short_ << " bytes for 1 s, " << long_ << " for 12 s";
+}

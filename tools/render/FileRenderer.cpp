@@ -1,0 +1,195 @@
+#include "FileRenderer.h"
+
+#include "OutputFile.h"
+
+namespace kellwyn::render
+{
+namespace
+{
+/** Files are read and written in pieces of about this many samples, however
+    small the processing blocks are. */
+constexpr int samplesPerPiece = 8192;
+
+juce::String formatText (const juce::AudioFormat& format)
+{
+    return format.getFormatName().upToFirstOccurrenceOf (" file", false, true);
+}
+
+juce::String describe (double sampleRate, int numChannels, const SampleEncoding& encoding, const juce::AudioFormat& format)
+{
+    return juce::String (juce::roundToInt (sampleRate)) + " Hz, " + channelsText (numChannels) + ", "
+         + encoding.describe() + " " + formatText (format);
+}
+} // namespace
+
+std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioProcessor& processor, int numChannels)
+{
+    if (numChannels <= 0)
+        return {};
+
+    const auto in = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    for (const auto& out : { in, juce::AudioChannelSet::stereo() })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        if (processor.checkBusesLayoutSupported (layout))
+            return layout;
+    }
+    return {};
+}
+
+juce::String acceptedChannelCounts (const juce::AudioProcessor& processor)
+{
+    juce::StringArray counts;
+    for (int n = 1; n <= 8; ++n)
+        if (layoutFor (processor, n).has_value())
+            counts.add (juce::String (n));
+
+    if (counts.size() <= 1)
+        return counts.joinIntoString ("");
+    return counts.joinIntoString (", ", 0, counts.size() - 1) + " or " + counts[counts.size() - 1];
+}
+
+FileRenderer::FileRenderer (const RegisteredPlugin& p, const PluginSettings& s, RenderOptions o)
+    : plugin (p), settings (s), options (std::move (o))
+{
+}
+
+juce::Result FileRenderer::render (const juce::File& input, const juce::File& output, juce::AudioFormat* outputFormat,
+                                   RenderReport& report, const RenderObserver& observer)
+{
+    report = {};
+    if (isSameFile (input, output))
+        return juce::Result::fail ("the output would overwrite the input");
+
+    juce::String error;
+    auto reader = files.openForReading (input, error);
+    if (reader == nullptr)
+        return juce::Result::fail (error);
+
+    const auto rate = reader->sampleRate;
+    const auto inChannels = static_cast<int> (reader->numChannels);
+    const auto inputEncoding = encodingOf (*reader);
+    auto* inputFormat = files.formatOf (*reader);
+    report.sampleRate = rate;
+    report.inputSamples = reader->lengthInSamples;
+    report.inputText = describe (rate, inChannels, inputEncoding, *inputFormat);
+
+    if (options.requiredRate > 0 && rate != options.requiredRate)
+        return juce::Result::fail ("is at " + juce::String (rate) + " Hz, not " + juce::String (options.requiredRate)
+                                   + " Hz (files are not resampled)");
+
+    auto processor = plugin.create();
+    const auto layout = layoutFor (*processor, inChannels);
+    if (! layout.has_value())
+        return juce::Result::fail ("has " + channelsText (inChannels) + " but " + juce::String (plugin.identity.name)
+                                   + " takes " + acceptedChannelCounts (*processor) + " channels");
+
+    processor->setBusesLayout (*layout);
+    processor->setProcessingPrecision (options.useDouble ? juce::AudioProcessor::doublePrecision
+                                                         : juce::AudioProcessor::singlePrecision);
+    processor->setNonRealtime (true);
+    settings.applyTo (*processor);
+    processor->prepareToPlay (rate, options.blockSize);
+
+    auto& format = outputFormat != nullptr ? *outputFormat : *inputFormat;
+    SampleEncoding encoding;
+    if (auto chosen = chooseEncoding (format, inputEncoding, options.encoding, encoding); chosen.failed())
+        return chosen;
+    const auto outChannels = processor->getTotalNumOutputChannels();
+    report.outputText = describe (rate, outChannels, encoding, format);
+
+    OutputFile file (output);
+    if (auto opened = file.open(); opened.failed())
+        return opened;
+
+    // Broadcast and loop information stays with the audio when the type does.
+    const auto metadata = format.getFormatName() == inputFormat->getFormatName() ? reader->metadataValues : juce::StringPairArray();
+    const auto defaultQuality = format.getQualityOptions().indexOf ("5 (Default)");
+    auto stream = file.lendStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+        stream.get(), rate, static_cast<unsigned int> (outChannels), encoding.bits, metadata, juce::jmax (0, defaultQuality)));
+    if (writer == nullptr)
+        return juce::Result::fail ("cannot be written as " + report.outputText);
+    stream.release(); // the writer owns it now
+
+    const auto result = options.useDouble ? run<double> (*reader, *writer, encoding, *processor, report, observer)
+                                          : run<float> (*reader, *writer, encoding, *processor, report, observer);
+    processor->releaseResources();
+    writer.reset(); // completes the file's header
+    if (result.failed())
+        return result;
+
+    return file.commit();
+}
+
+template <typename Sample>
+juce::Result FileRenderer::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const SampleEncoding& encoding,
+                                ProcessorBase& processor, RenderReport& report, const RenderObserver& observer)
+{
+    const auto blockSize = options.blockSize;
+    const auto pieceSize = blockSize * juce::jmax (1, samplesPerPiece / blockSize);
+    const auto inChannels = processor.getTotalNumInputChannels();
+    const auto outChannels = processor.getTotalNumOutputChannels();
+    const auto bufferChannels = juce::jmax (inChannels, outChannels);
+    const auto inputLength = reader.lengthInSamples;
+    const auto tail = options.appendTail ? static_cast<juce::int64> (std::ceil (processor.getTailLengthSeconds() * reader.sampleRate)) : 0;
+    const auto total = inputLength + tail;
+
+    juce::AudioBuffer<Sample> audio (bufferChannels, pieceSize);
+    juce::HeapBlock<int> rawSamples (static_cast<size_t> (bufferChannels) * static_cast<size_t> (pieceSize));
+    std::vector<int*> raw (static_cast<size_t> (bufferChannels) + 1, nullptr);
+    for (int ch = 0; ch < bufferChannels; ++ch)
+        raw[size_t (ch)] = rawSamples + ch * pieceSize;
+    std::vector<const int*> rawToWrite (raw.begin(), raw.end());
+
+    report.inputLevels.emplace (inChannels, reader.sampleRate, options.toneFrequencies);
+    report.outputLevels.emplace (outChannels, reader.sampleRate, options.toneFrequencies);
+    juce::MidiBuffer midi;
+
+    for (juce::int64 position = 0; position < total;)
+    {
+        if (observer.shouldStop && observer.shouldStop())
+        {
+            report.interrupted = true;
+            return juce::Result::fail ("interrupted");
+        }
+
+        const auto numSamples = static_cast<int> (juce::jmin<juce::int64> (pieceSize, total - position));
+        const auto numRead = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, inputLength - position));
+
+        audio.clear();
+        if (numRead > 0)
+        {
+            if (! reader.read (raw.data(), inChannels, position, numRead, true))
+                return juce::Result::fail ("cannot be read past " + juce::String (double (position) / reader.sampleRate, 3) + " s");
+            for (int ch = 0; ch < inChannels; ++ch)
+                decodeSamples (raw[size_t (ch)], audio.getWritePointer (ch), numRead, reader.usesFloatingPointData);
+            report.inputLevels->add (audio.getArrayOfReadPointers(), numRead);
+        }
+
+        // The host's blocks: all of the chosen size but the file's last one.
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            juce::AudioBuffer<Sample> block (audio.getArrayOfWritePointers(), bufferChannels, start,
+                                             juce::jmin (blockSize, numSamples - start));
+            processor.processBlock (block, midi);
+        }
+
+        report.outputLevels->add (audio.getArrayOfReadPointers(), numSamples);
+        for (int ch = 0; ch < outChannels; ++ch)
+            report.limitedSamples += encodeSamples (audio.getReadPointer (ch), raw[size_t (ch)], numSamples, encoding);
+        if (! writer.write (rawToWrite.data(), numSamples))
+            return juce::Result::fail ("cannot be written: the disk may be full");
+
+        position += numSamples;
+        report.outputSamples = position;
+        if (observer.progress)
+            observer.progress (double (position) / double (total));
+    }
+
+    return juce::Result::ok();
+}
+
+} // namespace kellwyn::render

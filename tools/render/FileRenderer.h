@@ -1,0 +1,74 @@
+#pragma once
+
+#include "AudioFiles.h"
+#include "PluginSettings.h"
+
+#include <functional>
+#include <optional>
+
+namespace kellwyn::render
+{
+/** How files are rendered: the same for every file of a run. */
+struct RenderOptions
+{
+    int blockSize = 512;                     // the host block size the plug-in is prepared for and called with
+    bool useDouble = false;                  // process in double precision
+    bool appendTail = false;                 // add the plug-in's tail after the input's end
+    double requiredRate = 0;                 // the only sample rate accepted; 0 accepts any
+    std::optional<SampleEncoding> encoding;  // of the output; the input's when empty
+    std::vector<double> toneFrequencies;     // measured in and out
+};
+
+/** What was rendered. */
+struct RenderReport
+{
+    juce::String inputText, outputText;   // "48000 Hz, stereo, 24-bit WAV"
+    double sampleRate = 0;
+    juce::int64 inputSamples = 0, outputSamples = 0;
+    std::optional<LevelMeter> inputLevels, outputLevels;
+    juce::int64 limitedSamples = 0;       // outside the output's integer range
+    bool interrupted = false;
+};
+
+/** What the renderer tells its caller while it works, and asks it. */
+struct RenderObserver
+{
+    std::function<void (double fraction)> progress;
+    std::function<bool()> shouldStop;
+};
+
+/** The main-bus layout for a file's channel count: the same channels in and
+    out, or, for a plug-in that widens, stereo out. Empty when the plug-in
+    takes no such input. */
+std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioProcessor&, int numChannels);
+
+/** "1 or 2": the file channel counts a plug-in takes. */
+juce::String acceptedChannelCounts (const juce::AudioProcessor&);
+
+/** Runs audio files through a fresh processor of the plug-in each, exactly
+    as a host plays them: the state and settings restored before it is
+    prepared at the file's rate, then called with blocks of the chosen size
+    (the last one shorter). The output file has the input's length, plus the
+    plug-in's tail when asked, and is written in pieces, so memory use does
+    not grow with the file. */
+class FileRenderer
+{
+public:
+    FileRenderer (const RegisteredPlugin&, const PluginSettings&, RenderOptions);
+
+    /** `outputFormat` is the output file's format, or nullptr for the input's.
+        The output appears under its name only once complete. */
+    juce::Result render (const juce::File& input, const juce::File& output, juce::AudioFormat* outputFormat,
+                         RenderReport&, const RenderObserver& = {});
+
+private:
+    template <typename Sample>
+    juce::Result run (juce::AudioFormatReader&, juce::AudioFormatWriter&, const SampleEncoding&, ProcessorBase&,
+                      RenderReport&, const RenderObserver&);
+
+    const RegisteredPlugin& plugin;
+    const PluginSettings& settings;
+    const RenderOptions options;
+    AudioFiles files;
+};
+} // namespace kellwyn::render

@@ -1,0 +1,84 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace kellwyn::render
+{
+OutputFile::OutputFile (const juce::File& targetFile)
+    : target (targetFile),
+      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + ".partial-"
+                                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
+{
+}
+
+OutputFile::~OutputFile()
+{
+    output.reset();
+    if (! committed)
+        temporary.deleteFile();
+}
+
+juce::Result OutputFile::open()
+{
+    if (! target.getParentDirectory().isDirectory())
+        return juce::Result::fail ("the folder " + target.getParentDirectory().getFullPathName() + " does not exist");
+
+    output = std::make_unique<juce::FileOutputStream> (temporary);
+    if (output->failedToOpen())
+        return juce::Result::fail ("cannot write into " + target.getParentDirectory().getFullPathName() + ": "
+                                   + output->getStatus().getErrorMessage());
+    return juce::Result::ok();
+}
+
+namespace
+{
+class LentStream : public juce::OutputStream
+{
+public:
+    explicit LentStream (juce::OutputStream& s) : stream (s) {}
+
+    void flush() override { stream.flush(); }
+    bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
+    bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
+
+private:
+    juce::OutputStream& stream;
+};
+} // namespace
+
+std::unique_ptr<juce::OutputStream> OutputFile::lendStream()
+{
+    return std::make_unique<LentStream> (*output);
+}
+
+juce::Result OutputFile::commit()
+{
+    if (output == nullptr)
+        return juce::Result::fail ("cannot write " + target.getFullPathName());
+
+    output->flush();
+    const auto status = output->getStatus();
+    output.reset();
+    if (status.failed())
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + status.getErrorMessage());
+
+    // rename() replaces an existing target atomically.
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+
+    committed = true;
+    return juce::Result::ok();
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat first {}, second {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0
+        && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+} // namespace kellwyn::render

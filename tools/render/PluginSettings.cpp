@@ -1,0 +1,190 @@
+#include "PluginSettings.h"
+
+#include "OutputFile.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kellwyn::render
+{
+namespace
+{
+/** A state block is a few kilobytes; anything much larger is not one. */
+constexpr juce::int64 largestStateFile = 16 * 1024 * 1024;
+
+juce::String number (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.6g", value);
+    return text;
+}
+
+bool isSwitch (const juce::NormalisableRange<float>& range)
+{
+    return range.start == 0.0f && range.end == 1.0f && range.interval == 1.0f;
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    if (isSwitch (range))
+        return "0 or 1 (off or on)";
+    return number (range.start) + " to " + number (range.end);
+}
+
+/** Reads the whole text as a number; "on" and "off" for switches. */
+bool parseValue (const juce::String& text, const juce::NormalisableRange<float>& range, double& value)
+{
+    const auto word = text.trim().toLowerCase();
+    if (isSwitch (range) && (word == "on" || word == "off"))
+    {
+        value = word == "on" ? 1.0 : 0.0;
+        return true;
+    }
+
+    const auto utf8 = word.toStdString();
+    if (utf8.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+}
+
+/** Parameter ids are lower-case words; a capital typed by habit still finds them. */
+juce::RangedAudioParameter* findParameter (ProcessorBase& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (parameter->getParameterID().equalsIgnoreCase (id))
+                return parameter;
+    return nullptr;
+}
+} // namespace
+
+juce::String describeParameters (ProcessorBase& processor)
+{
+    juce::StringArray ids, names, ranges, notes;
+    for (auto* p : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
+        ids.add (parameter->getParameterID());
+        names.add (parameter->getName (100));
+        ranges.add (rangeText (*parameter));
+        notes.add (parameter->isAutomatable()
+                       ? "default " + number (parameter->convertFrom0to1 (parameter->getDefaultValue()))
+                       : "read-only meter");
+    }
+
+    const auto widthOf = [] (const juce::StringArray& column)
+    {
+        int width = 0;
+        for (const auto& s : column)
+            width = juce::jmax (width, s.length());
+        return width + 2;
+    };
+    const auto idWidth = widthOf (ids), nameWidth = widthOf (names), rangeWidth = widthOf (ranges);
+
+    juce::String table;
+    for (int i = 0; i < ids.size(); ++i)
+        table << "  " << ids[i].paddedRight (' ', idWidth) << names[i].paddedRight (' ', nameWidth)
+              << ranges[i].paddedRight (' ', rangeWidth) << notes[i] << "\n";
+    return table;
+}
+
+juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& file, juce::MemoryBlock& result)
+{
+    const auto path = file.getFullPathName();
+    if (! file.existsAsFile())
+        return juce::Result::fail ("cannot read the state file " + path + ": no such file");
+    if (file.getSize() > largestStateFile)
+        return juce::Result::fail (path + " is too large to be a saved state");
+    result.reset();
+    if (! file.loadFileAsData (result))
+        return juce::Result::fail ("cannot read the state file " + path);
+
+    // A state block is the plug-in's parameter tree, whose type, the first
+    // string, is the plug-in's name. It is checked before the rest is parsed:
+    // any other file would be read as a tree of arbitrary size.
+    const juce::String expected (plugin.identity.name);
+    juce::MemoryInputStream stream (result, false);
+    const auto type = stream.readString();
+    if (type != expected)
+    {
+        const auto* other = type.isNotEmpty() ? findPlugin (type) : nullptr;
+        return juce::Result::fail (path + " is " + (other != nullptr ? "a saved state of " + juce::String (other->identity.name)
+                                                                      : juce::String ("not a saved state of any plug-in of the suite"))
+                                   + ", not of " + expected);
+    }
+
+    stream.setPosition (0);
+    if (! juce::ValueTree::readFromStream (stream).isValid())
+        return juce::Result::fail (path + " is not a saved state of " + expected);
+    return juce::Result::ok();
+}
+
+juce::Result writeStateFile (ProcessorBase& processor, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    OutputFile output (file);
+    if (auto opened = output.open(); opened.failed())
+        return opened;
+    if (! output.stream().write (state.getData(), state.getSize()))
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+    return output.commit();
+}
+
+juce::Result PluginSettings::create (const RegisteredPlugin& plugin, const juce::StringArray& assignments,
+                                     const juce::File& stateFile, PluginSettings& result)
+{
+    result = {};
+    if (stateFile != juce::File())
+        if (auto read = readStateFile (plugin, stateFile, result.state); read.failed())
+            return read;
+
+    const auto probe = plugin.create();
+    const juce::String name (plugin.identity.name);
+    const auto listing = "\n" + name + " has these parameters (plain values, in their own units):\n" + describeParameters (*probe);
+
+    for (const auto& assignment : assignments)
+    {
+        const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (! assignment.containsChar ('=') || id.isEmpty())
+            return juce::Result::fail ("--set takes id=value, not '" + assignment + "'" + listing);
+
+        auto* parameter = findParameter (*probe, id);
+        if (parameter == nullptr)
+            return juce::Result::fail (name + " has no parameter '" + id + "'" + listing);
+        if (! parameter->isAutomatable())
+            return juce::Result::fail ("'" + id + "' is a meter that " + name + " writes; it cannot be set" + listing);
+
+        const auto& range = parameter->getNormalisableRange();
+        double value = 0;
+        if (! parseValue (text, range, value))
+            return juce::Result::fail ("'" + text + "' is not a number (" + id + " takes " + rangeText (*parameter) + ")" + listing);
+        if (value < double (range.start) || value > double (range.end))
+            return juce::Result::fail (id + "=" + text + " is out of range: " + id + " takes " + rangeText (*parameter) + listing);
+
+        ParameterValue set { parameter->getParameterID(), static_cast<float> (value), 0.0f, 0.0f };
+        set.normalised = parameter->convertTo0to1 (set.requested);
+        set.applied = parameter->convertFrom0to1 (set.normalised);
+        result.values.push_back (set);
+    }
+
+    return juce::Result::ok();
+}
+
+void PluginSettings::applyTo (ProcessorBase& processor) const
+{
+    if (state.getSize() > 0)
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (const auto& value : values)
+        if (auto* parameter = findParameter (processor, value.id))
+            parameter->setValueNotifyingHost (value.normalised);
+}
+} // namespace kellwyn::render
