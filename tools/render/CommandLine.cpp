@@ -174,9 +174,9 @@ private:
 
 struct Job
 {
-    juce::String inputName;   // as typed
+    juce::String inputName, outputName;   // as typed
     juce::File input, output;
-    juce::String refusal;     // why it is not rendered, when it is not
+    juce::String refusal;                 // why it is not rendered, when it is not
 };
 
 /** Where each input goes. Nothing is written over an input file, and no
@@ -187,8 +187,12 @@ std::vector<Job> planJobs (const Arguments& a, const juce::File& outputPath, boo
     std::vector<Job> jobs;
     for (const auto& name : a.inputs)
     {
-        Job job { name, cwd.getChildFile (name), {}, {} };
-        job.output = intoFolder ? outputPath.getChildFile (job.input.getFileName()) : outputPath;
+        Job job { name, a.output, cwd.getChildFile (name), outputPath, {} };
+        if (intoFolder)
+        {
+            job.output = outputPath.getChildFile (job.input.getFileName());
+            job.outputName = a.output.trimCharactersAtEnd ("/") + "/" + job.input.getFileName();
+        }
         jobs.push_back (job);
     }
 
@@ -196,11 +200,11 @@ std::vector<Job> planJobs (const Arguments& a, const juce::File& outputPath, boo
     {
         for (const auto& other : jobs)
             if (isSameFile (jobs[i].output, other.input) || jobs[i].output == other.input)
-                jobs[i].refusal = "not rendered: its output " + jobs[i].output.getFullPathName() + " is an input file";
+                jobs[i].refusal = "not rendered: its output " + jobs[i].outputName + " is an input file";
 
         for (size_t earlier = 0; earlier < i && jobs[i].refusal.isEmpty(); ++earlier)
             if (jobs[earlier].output == jobs[i].output && jobs[earlier].refusal.isEmpty())
-                jobs[i].refusal = "not rendered: " + jobs[i].output.getFullPathName() + " is already the output of " + jobs[earlier].inputName;
+                jobs[i].refusal = "not rendered: " + jobs[i].outputName + " is already the output of " + jobs[earlier].inputName;
     }
     return jobs;
 }
@@ -326,7 +330,7 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
 
         if (report.interrupted)
         {
-            console.printError ("kellwyn-render: interrupted; " + job.output.getFullPathName() + " was not written");
+            console.printError ("kellwyn-render: interrupted; " + job.outputName + " was not written");
             return exitCode::interrupted;
         }
         if (result.failed())
@@ -342,13 +346,13 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
             juce::String speed;
             if (elapsed > 0.0 && audioSeconds > 0.0)
                 speed = ", " + juce::String (juce::roundToInt (audioSeconds / elapsed)) + "x real time";
-            console.printResult (job.inputName + " -> " + job.output.getFullPathName() + " (" + plugin->identity.name + " "
-                                 + plugin->identity.version + ", " + seconds (audioSeconds) + speed + ")\n"
+            console.printResult (juce::String (plugin->identity.name) + " " + plugin->identity.version + ": " + job.inputName
+                                 + " -> " + job.outputName + " (" + seconds (audioSeconds) + speed + ")\n"
                                  + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
                                  + "  out: " + report.outputText + "; " + report.outputLevels->describe());
         }
         if (report.limitedSamples > 0)
-            console.printError ("warning: " + job.output.getFullPathName() + ": " + juce::String (report.limitedSamples)
+            console.printError ("warning: " + job.outputName + ": " + juce::String (report.limitedSamples)
                                 + " samples went past full scale and were limited to it (a float WAV output keeps them)");
     }
 
