@@ -28,7 +28,8 @@ public:
 
 /** Runs the command line in a folder holding a few files:
     stereo.wav (24-bit), mono.wav (16-bit, 44.1 kHz), six.wav (6 channels),
-    text.wav (not audio), empty.wav (no bytes) and a sub-folder "sub". */
+    twenty.wav (20-bit samples), text.wav (not audio), empty.wav (no bytes)
+    and a sub-folder "sub". */
 class RenderCommandLine : public testing::Test
 {
 protected:
@@ -40,6 +41,7 @@ protected:
         ASSERT_TRUE (writeAudioFile (folder["mono.wav"], makeSignal (1, 4410, 16, false, 44100.0)));
         ASSERT_TRUE (writeAudioFile (folder["six.wav"], makeSignal (6, 480, 16, false)));
         ASSERT_TRUE (folder["text.wav"].replaceWithText ("not audio\n"));
+        ASSERT_TRUE (writeTwentyBitWav (folder["twenty.wav"]));
         ASSERT_TRUE (folder["empty.wav"].create());
         ASSERT_TRUE (folder["sub"].createDirectory());
         inputs = folder.entries();
@@ -65,6 +67,29 @@ protected:
             entries.add ("sub/" + sub.getFile().getFileName());
         entries.sort (false);
         return entries;
+    }
+
+    /** A WAV of 20-bit samples in 3-byte frames, as some recorders write:
+        the framework's reader opens it but would decode it as garbage. */
+    static bool writeTwentyBitWav (const juce::File& file)
+    {
+        juce::MemoryOutputStream wav;
+        const unsigned char samples[] = { 0x00, 0x00, 0x40, 0x00, 0x00, 0xc0, 0x00, 0x00, 0x20 };
+        wav.write ("RIFF", 4);
+        wav.writeInt (4 + 8 + 16 + 8 + int (sizeof (samples)) + 1);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);          // integer samples
+        wav.writeShort (1);          // mono
+        wav.writeInt (48000);
+        wav.writeInt (48000 * 3);
+        wav.writeShort (3);
+        wav.writeShort (20);
+        wav.write ("data", 4);
+        wav.writeInt (int (sizeof (samples)));
+        wav.write (samples, sizeof (samples));
+        wav.writeByte (0);           // pad to an even size
+        return file.replaceWithData (wav.getData(), wav.getDataSize());
     }
 
     TemporaryFolder folder;
@@ -133,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "text.wav", "-o", "out.wav" }, exitCode::fileFailed, { "text.wav: is not a WAV, AIFF or FLAC file" } },
     ErrorCase { { "zanthe", "empty.wav", "-o", "out.wav" }, exitCode::fileFailed, { "empty.wav: is not a WAV, AIFF or FLAC file" } },
     ErrorCase { { "zanthe", "sub", "-o", "out.wav" }, exitCode::fileFailed, { "sub: is a folder" } },
+    ErrorCase { { "zanthe", "twenty.wav", "-o", "out.wav" }, exitCode::fileFailed,
+                { "twenty.wav: holds 20-bit samples, which cannot be read" } },
+    ErrorCase { { "zanthe", "stereo.wav", "-o", "out.wav", "--save-state", "./stereo.wav" }, exitCode::usage,
+                { "--save-state ./stereo.wav would write over the input stereo.wav" } },
     ErrorCase { { "zanthe", "six.wav", "-o", "out.wav" }, exitCode::fileFailed, { "six.wav: has 6 channels but Zanthe takes 1 or 2 channels" } },
     ErrorCase { { "zanthe", "--rate", "48000", "mono.wav", "-o", "out.wav" }, exitCode::fileFailed, { "mono.wav: is at 44100 Hz, not 48000 Hz" } },
     ErrorCase { { "zanthe", "--bits", "float", "stereo.wav", "-o", "out.flac" }, exitCode::fileFailed,
@@ -171,6 +200,21 @@ TEST_F (RenderCommandLine, RefusesAnOutputThatIsAnInputAndTwoInputsOfOneName)
     EXPECT_TRUE (console.err.contains ("sub/stereo.wav: not rendered")) << console.err;
     EXPECT_TRUE (console.err.contains ("already the output of stereo.wav")) << console.err;
     EXPECT_EQ (readAudioFile (folder["out/stereo.wav"]).numSamples(), 4800);
+}
+
+TEST_F (RenderCommandLine, WarnsOfAnInputCutShort)
+{
+    // A copy that stopped 600 bytes early: the last 100 stereo frames are missing.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (folder["stereo.wav"].loadFileAsData (whole));
+    ASSERT_TRUE (folder["sub/cut.wav"].replaceWithData (whole.getData(), whole.getSize() - 600));
+
+    EXPECT_EQ (run ({ "zanthe", "sub/cut.wav", "-o", "cut.wav" }), exitCode::ok);
+    EXPECT_TRUE (console.err.contains ("warning: sub/cut.wav holds less audio than its header says")) << console.err;
+    EXPECT_EQ (readAudioFile (folder["cut.wav"]).numSamples(), 4800);
+
+    EXPECT_EQ (run ({ "zanthe", "stereo.wav", "-o", "whole.wav" }), exitCode::ok);
+    EXPECT_FALSE (console.err.contains ("holds less audio")) << console.err;
 }
 
 TEST_F (RenderCommandLine, InterruptedRunLeavesNoPartialFileAndKeepsTheOldOutput)

@@ -46,12 +46,32 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
                 error = "holds no audio channels";
                 return nullptr;
             }
+
+            // The WAV and AIFF readers decode whole bytes up to 32 bits, and
+            // floats of 32 bits; any other size would read as garbage.
+            const auto bits = static_cast<int> (reader->bitsPerSample);
+            const bool isFlac = dynamic_cast<juce::FlacAudioFormat*> (manager.getKnownFormat (i)) != nullptr;
+            const bool decodable = reader->usesFloatingPointData ? bits == 32 : bits >= 8 && bits <= 32 && (isFlac || bits % 8 == 0);
+            if (! decodable)
+            {
+                error = "holds " + encodingOf (*reader).describe() + " samples, which cannot be read";
+                return nullptr;
+            }
             return reader;
         }
     }
 
     error = "is not a WAV, AIFF or FLAC file";
     return nullptr;
+}
+
+bool isShorterThanItsHeaderSays (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    // WAV and AIFF hold a fixed number of bytes per sample frame.
+    if (reader.getFormatName().startsWith ("FLAC"))
+        return false;
+    const auto dataBytes = reader.lengthInSamples * juce::int64 (reader.numChannels) * juce::int64 (reader.bitsPerSample / 8);
+    return file.getSize() < dataBytes;
 }
 
 juce::AudioFormat* AudioFiles::formatForFileName (const juce::File& file) const

@@ -40,6 +40,11 @@ private:
 
 SampleEncoding encodingOf (const juce::AudioFormatReader&);
 
+/** A WAV or AIFF file cut short (a recorder or a copy that stopped): its
+    header promises more audio than the file holds, and the missing end reads
+    as silence. */
+bool isShorterThanItsHeaderSays (const juce::File&, const juce::AudioFormatReader&);
+
 /** The encodings the renderer writes in a format. */
 std::vector<SampleEncoding> encodingsOf (const juce::AudioFormat&);
 

@@ -298,6 +298,10 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
 
     if (a.saveStateFile.isNotEmpty())
     {
+        for (const auto& input : a.inputs)
+            if (isSameFile (cwd.getChildFile (input), cwd.getChildFile (a.saveStateFile)))
+                return fail ("--save-state " + a.saveStateFile + " would write over the input " + input);
+
         const auto processor = plugin->create();
         settings.applyTo (*processor);
         if (auto saved = writeStateFile (*processor, cwd.getChildFile (a.saveStateFile)); saved.failed())
@@ -351,6 +355,8 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
                                  + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
                                  + "  out: " + report.outputText + "; " + report.outputLevels->describe());
         }
+        if (report.inputCutShort)
+            console.printError ("warning: " + job.inputName + " holds less audio than its header says; the missing end was rendered as silence");
         if (report.limitedSamples > 0)
             console.printError ("warning: " + job.outputName + ": " + juce::String (report.limitedSamples)
                                 + " samples went past full scale and were limited to it (a float WAV output keeps them)");

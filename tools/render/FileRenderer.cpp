@@ -75,6 +75,7 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     report.sampleRate = rate;
     report.inputSamples = reader->lengthInSamples;
     report.inputText = describe (rate, inChannels, inputEncoding, *inputFormat);
+    report.inputCutShort = isShorterThanItsHeaderSays (input, *reader);
 
     if (options.requiredRate > 0 && rate != options.requiredRate)
         return juce::Result::fail ("is at " + juce::String (rate) + " Hz, not " + juce::String (options.requiredRate)

@@ -27,6 +27,7 @@ struct RenderReport
     juce::int64 inputSamples = 0, outputSamples = 0;
     std::optional<LevelMeter> inputLevels, outputLevels;
     juce::int64 limitedSamples = 0;       // outside the output's integer range
+    bool inputCutShort = false;           // the input holds less than its header says
     bool interrupted = false;
 };
 

@@ -13,9 +13,11 @@ namespace
 {
 std::atomic<bool> interrupted { false };
 
-void stopSoon (int)
+/** The first signal stops the run cleanly; a second one ends it at once. */
+void stopSoon (int signalNumber)
 {
     interrupted.store (true);
+    std::signal (signalNumber, SIG_DFL);
 }
 
 class TerminalConsole : public kellwyn::render::Console
