@@ -33,8 +33,10 @@ function(kellwyn_add_juce_library target)
     target_compile_definitions(${target} PUBLIC ${KELLWYN_JUCE_CONFIG} ${ARGN}
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_include_directories(${target} SYSTEM INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    # JUCE's own code is not ours to fix: keep its warnings out of our build log.
-    target_compile_options(${target} PRIVATE -w)
+    # JUCE's own code is not ours to fix: keep its warnings out of our build log,
+    # and out of the undefined-behaviour checks its FLAC reader's left shifts of
+    # negative samples (well defined since C++20).
+    target_compile_options(${target} PRIVATE -w $<$<STREQUAL:${KELLWYN_SANITIZER},address>:-fno-sanitize=shift-base>)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
         VISIBILITY_INLINES_HIDDEN ON C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
 endfunction()
