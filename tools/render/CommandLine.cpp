@@ -232,7 +232,8 @@ juce::String usageText()
            "  --tail             add the plug-in's tail after the end of the input\n"
            "  --tone HZ          also measure the level at this frequency (repeatable)\n"
            "  -q, --quiet        print errors only\n"
-           "  --list             list the plug-ins with their parameters\n";
+           "  --list             list the plug-ins with their parameters\n"
+           "  -h, --help         show this\n";
 }
 
 int runCommandLine (const juce::StringArray& arguments, Console& console, const std::atomic<bool>& interrupted)
