@@ -348,8 +348,10 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
         if (! a.quiet)
         {
             const auto audioSeconds = double (report.outputSamples) / report.sampleRate;
+            // Only a render that took a while says something about speed:
+            // setting up and tearing down a plug-in takes a few milliseconds.
             juce::String speed;
-            if (elapsed > 0.0 && audioSeconds > 0.0)
+            if (elapsed >= 0.5)
                 speed = ", " + juce::String (juce::roundToInt (audioSeconds / elapsed)) + "x real time";
             console.printResult (juce::String (plugin->identity.name) + " " + plugin->identity.version + ": " + job.inputName
                                  + " -> " + job.outputName + " (" + seconds (audioSeconds) + speed + ")\n"
