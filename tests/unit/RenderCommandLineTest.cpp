@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "stereo.wav", "-o" }, exitCode::usage, { "-o needs a value" } },
     ErrorCase { { "zanthe", "--state", "missing.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "missing.state", "no such file" } },
     ErrorCase { { "zanthe", "--state", "stereo.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
-                { "stereo.wav is not a saved state of any plug-in of the suite, not of Zanthe" } },
+                { "stereo.wav is not a saved state of Zanthe" } },
     // Files that cannot be rendered: each is reported.
     ErrorCase { { "zanthe", "missing.wav", "-o", "out.wav" }, exitCode::fileFailed, { "missing.wav: no such file" } },
     ErrorCase { { "zanthe", "text.wav", "-o", "out.wav" }, exitCode::fileFailed, { "text.wav: is not a WAV, AIFF or FLAC file" } },
@@ -271,17 +271,26 @@ TEST_F (RenderCommandLine, SavedStateCarriesTheSettingsAndRendersAlike)
     EXPECT_EQ (b->parameters.getRawParameterValue ("lowpasshz")->load(), 3.2f);
 }
 
-TEST_F (RenderCommandLine, RefusesAStateOfAnotherPlugin)
+TEST_F (RenderCommandLine, RefusesAStateOfAnotherPluginOrCutShort)
 {
     juce::ValueTree other ("Morlisk");
     other.appendChild (juce::ValueTree ("PARAM", { { "id", "ratio" }, { "value", 4.0 } }), nullptr);
-    juce::FileOutputStream stream (folder["other.state"]);
-    other.writeToStream (stream);
-    stream.flush();
-
+    {
+        juce::FileOutputStream stream (folder["other.state"]);
+        other.writeToStream (stream);
+    }
     EXPECT_EQ (run ({ "zanthe", "--state", "other.state", "stereo.wav", "-o", "out.wav" }), exitCode::usage);
     EXPECT_TRUE (console.err.contains ("other.state is ")) << console.err;
     EXPECT_TRUE (console.err.contains ("not of Zanthe")) << console.err;
+
+    // A copy of a state that stopped early would restore only the values before the cut.
+    ASSERT_EQ (run ({ "zanthe", "--set", "trim=2", "--save-state", "whole.state" }), exitCode::ok);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (folder["whole.state"].loadFileAsData (state));
+    ASSERT_TRUE (folder["cut.state"].replaceWithData (state.getData(), state.getSize() - 20));
+    EXPECT_EQ (run ({ "zanthe", "--state", "cut.state", "stereo.wav", "-o", "out.wav" }), exitCode::usage);
+    EXPECT_TRUE (console.err.contains ("cut.state is not a saved state of Zanthe")) << console.err;
+    EXPECT_FALSE (folder["out.wav"].exists());
 }
 
 TEST_F (RenderCommandLine, NotesAValueMovedToTheParametersStep)

@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "OutputFile.h"
+#include "kit/SavedState.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -104,23 +105,16 @@ juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& fi
     if (! file.loadFileAsData (result))
         return juce::Result::fail ("cannot read the state file " + path);
 
-    // A state block is the plug-in's parameter tree, whose type, the first
-    // string, is the plug-in's name. It is checked before the rest is parsed:
-    // any other file would be read as a tree of arbitrary size.
+    // A state block is one parameter tree whose type is the plug-in's name.
     const juce::String expected (plugin.identity.name);
-    juce::MemoryInputStream stream (result, false);
-    const auto type = stream.readString();
-    if (type != expected)
+    const auto tree = readSavedState (result.getData(), result.getSize());
+    const auto type = tree.getType().toString();
+    if (! tree.isValid() || type != expected)
     {
-        const auto* other = type.isNotEmpty() ? findPlugin (type) : nullptr;
-        return juce::Result::fail (path + " is " + (other != nullptr ? "a saved state of " + juce::String (other->identity.name)
-                                                                      : juce::String ("not a saved state of any plug-in of the suite"))
-                                   + ", not of " + expected);
+        const auto* other = tree.isValid() ? findPlugin (type) : nullptr;
+        return juce::Result::fail (path + (other != nullptr ? " is a saved state of " + juce::String (other->identity.name) + ", not of "
+                                                             : juce::String (" is not a saved state of ")) + expected);
     }
-
-    stream.setPosition (0);
-    if (! juce::ValueTree::readFromStream (stream).isValid())
-        return juce::Result::fail (path + " is not a saved state of " + expected);
     return juce::Result::ok();
 }
 
