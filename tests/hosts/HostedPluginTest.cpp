@@ -2,6 +2,7 @@
 // classes, as a host would, and checks what the host sees and hears.
 #include "HostScenario.h"
 #include "HostedPlugins.h"
+#include "PluginScan.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,21 @@ namespace
 struct Case
 {
     const HostedPlugin* plugin;
-    const char* format; // the format's name in the framework: "VST3", "LV2", "VST"
-    juce::String path;
+    const char* format; // the format's name in the framework: "VST3", "LV2" or "VST"
 };
 
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const auto& plugin : hostedPlugins)
-    {
-        // A VST3 is loaded by its bundle: <name>.vst3/Contents/<arch>/<name>.so
-        const auto vst3Bundle = juce::File (plugin.vst3Binary).getParentDirectory().getParentDirectory().getParentDirectory();
-        cases.push_back ({ &plugin, "VST3", vst3Bundle.getFullPathName() });
-        cases.push_back ({ &plugin, "LV2", plugin.lv2 });
-        cases.push_back ({ &plugin, "VST", plugin.vst2 });
-    }
+        for (const auto* format : { "VST3", "LV2", "VST" })
+            cases.push_back ({ &plugin, format });
     return cases;
 }
 
 void PrintTo (const Case& c, std::ostream* os)
 {
-    *os << c.plugin->name << " as " << c.format << " from " << c.path;
+    *os << c.plugin->name << " as " << c.format << " from " << hostcheck::pathOf (*c.plugin, c.format);
 }
 
 std::string caseName (const testing::TestParamInfo<Case>& info)
@@ -55,36 +50,18 @@ class HostedPluginTest : public testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        formats.addDefaultFormats();
-        for (int i = 0; i < formats.getNumFormats(); ++i)
-            if (formats.getFormat (i)->getName() == GetParam().format)
-                format = formats.getFormat (i);
-        ASSERT_NE (format, nullptr) << "no hosting for " << GetParam().format;
-
-        // LV2 plug-ins are known by URI once their folder has been scanned.
-        auto identifier = GetParam().path;
-        if (juce::String (GetParam().format) == "LV2")
-        {
-            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false);
-            identifier = GetParam().plugin->lv2Uri;
-        }
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, identifier);
-        ASSERT_EQ (found.size(), 1) << GetParam().path;
-        description = *found[0];
+        ASSERT_TRUE (scan.find (*GetParam().plugin, GetParam().format, description));
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, hostcheck::sampleRate, hostcheck::blockSize, error);
+        auto instance = scan.formats.createPluginInstance (description, hostcheck::sampleRate, hostcheck::blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    juce::AudioPluginFormatManager formats;
-    juce::AudioPluginFormat* format = nullptr;
+    hostcheck::PluginScan scan;
     juce::PluginDescription description;
 };
 } // namespace

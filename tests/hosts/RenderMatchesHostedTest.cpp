@@ -5,6 +5,7 @@
 // automation or a user's knob would; the renderer gets them as the plain
 // values the plug-in then holds, by id, or as the state block the host stores.
 #include "HostedPlugins.h"
+#include "PluginScan.h"
 #include "support/TestAudioFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -201,41 +202,24 @@ class RenderMatchesHosted : public testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        formats.addDefaultFormats();
-        for (int i = 0; i < formats.getNumFormats(); ++i)
-            if (formats.getFormat (i)->getName() == GetParam().format)
-                format = formats.getFormat (i);
-        ASSERT_NE (format, nullptr);
-
-        const auto vst3Bundle = juce::File (GetParam().plugin->vst3Binary).getParentDirectory().getParentDirectory().getParentDirectory();
-        const auto path = juce::String (GetParam().format) == "VST3" ? vst3Bundle.getFullPathName() : juce::String (GetParam().plugin->vst2);
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, path);
-        ASSERT_EQ (found.size(), 1) << path;
-        description = *found[0];
+        ASSERT_TRUE (scan.find (*GetParam().plugin, GetParam().format, description));
     }
 
     /** Loaded and set up the way the renderer sets up its processor. */
     std::unique_ptr<juce::AudioPluginInstance> load (const Scenario& s)
     {
         juce::String error;
-        auto instance = formats.createPluginInstance (description, 48000.0, s.blockSize, error);
+        auto instance = scan.formats.createPluginInstance (description, 48000.0, s.blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         if (instance == nullptr)
             return nullptr;
 
-        const auto in = juce::AudioChannelSet::canonicalChannelSet (s.channels);
-        if (! instance->setBusesLayout ({ { in }, { in } }))
-        {
-            EXPECT_TRUE (instance->setBusesLayout ({ { in }, { juce::AudioChannelSet::stereo() } })) << "no layout for " << s.channels << " channels";
-        }
         instance->setProcessingPrecision (s.useDouble ? juce::AudioProcessor::doublePrecision : juce::AudioProcessor::singlePrecision);
         instance->setNonRealtime (true);
         return instance;
     }
 
-    juce::AudioPluginFormatManager formats;
-    juce::AudioPluginFormat* format = nullptr;
+    kellwyn::hostcheck::PluginScan scan;
     juce::PluginDescription description;
 };
 } // namespace
@@ -300,9 +284,16 @@ TEST_P (RenderMatchesHosted, BitForBit)
     const auto rendered = runRenderer (arguments);
     ASSERT_EQ (rendered.exitCode, 0) << arguments.joinIntoString (" ") << "\n" << rendered.output;
 
+    // The buses the renderer chose for the file: the same channels out, or
+    // stereo out for a plug-in that widens. A VST2 host cannot ask the plug-in
+    // which layouts it takes, so the output file says how many channels it gave.
+    const auto output = readAudioFile (folder["out.wav"]);
+    const auto in = juce::AudioChannelSet::canonicalChannelSet (s.channels);
+    ASSERT_TRUE (hosted->setBusesLayout ({ { in }, { juce::AudioChannelSet::canonicalChannelSet (output.numChannels()) } }))
+        << output.numChannels() << " channels out of " << s.channels;
+
     const auto expected = s.useDouble ? playThrough<double> (*hosted, input, s.blockSize)
                                       : playThrough<float> (*hosted, input, s.blockSize);
-    const auto output = readAudioFile (folder["out.wav"]);
     ASSERT_EQ (output.floats.size(), expected.size());
     for (size_t ch = 0; ch < expected.size(); ++ch)
     {
