@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "--bits", "12", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--bits takes 16, 24 or float, not '12'" } },
     ErrorCase { { "zanthe", "--bits", "32", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--bits takes 16, 24 or float, not '32'" } },
     ErrorCase { { "zanthe", "--rate", "fast", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--rate takes a sample rate" } },
+    ErrorCase { { "zanthe", "--rate", "44100.5", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "in whole Hz from 8000 to 384000" } },
+    ErrorCase { { "zanthe", "--rate", "1000", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "in whole Hz from 8000 to 384000, not '1000'" } },
     ErrorCase { { "zanthe", "--loud", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "unknown option --loud" } },
     ErrorCase { { "zanthe", "stereo.wav", "-o" }, exitCode::usage, { "-o needs a value" } },
     ErrorCase { { "zanthe", "--state", "missing.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "missing.state", "no such file" } },
@@ -163,7 +165,6 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "stereo.wav", "-o", "out.wav", "--save-state", "./stereo.wav" }, exitCode::usage,
                 { "--save-state ./stereo.wav would write over the input stereo.wav" } },
     ErrorCase { { "zanthe", "six.wav", "-o", "out.wav" }, exitCode::fileFailed, { "six.wav: has 6 channels but Zanthe takes 1 or 2 channels" } },
-    ErrorCase { { "zanthe", "--rate", "48000", "mono.wav", "-o", "out.wav" }, exitCode::fileFailed, { "mono.wav: is at 44100 Hz, not 48000 Hz" } },
     ErrorCase { { "zanthe", "--bits", "float", "stereo.wav", "-o", "out.flac" }, exitCode::fileFailed,
                 { "stereo.wav: FLAC files hold 16-bit, 24-bit samples, not 32-bit float" } },
     ErrorCase { { "zanthe", "stereo.wav", "-o", "stereo.wav" }, exitCode::fileFailed, { "stereo.wav: not rendered", "is an input file" } },
@@ -179,6 +180,20 @@ TEST_F (RenderCommandLine, RendersTheOtherFilesWhenOneFails)
     EXPECT_TRUE (console.out.contains ("mono.wav -> ")) << console.out;
     EXPECT_EQ (readAudioFile (folder["sub/mono.wav"]).sampleRate, 44100.0);
     EXPECT_EQ (readAudioFile (folder["sub/mono.wav"]).numChannels(), 1);
+}
+
+TEST_F (RenderCommandLine, RunsThePluginAtTheRateAskedFor)
+{
+    ASSERT_EQ (run ({ "zanthe", "stereo.wav", "-o", "own.wav" }), exitCode::ok);
+    EXPECT_EQ (run ({ "zanthe", "--rate", "48000", "mono.wav", "stereo.wav", "-o", "sub" }), exitCode::ok);
+    const auto mono = readAudioFile (folder["sub/mono.wav"]);
+    EXPECT_EQ (mono.sampleRate, 48000.0);
+    EXPECT_EQ (mono.numSamples(), 4800);   // 4410 samples at 44.1 kHz
+    EXPECT_EQ (mono.bits, 16);
+    EXPECT_TRUE (console.out.contains ("in:  44100 Hz, mono")) << console.out;
+    EXPECT_TRUE (console.out.contains ("out: 48000 Hz, mono")) << console.out;
+    // A file already at the rate is not converted.
+    EXPECT_TRUE (folder["sub/stereo.wav"].hasIdenticalContentTo (folder["own.wav"]));
 }
 
 TEST_F (RenderCommandLine, RefusesAnOutputThatIsAnInputAndTwoInputsOfOneName)

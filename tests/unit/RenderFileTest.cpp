@@ -3,10 +3,13 @@
 #include "support/TestAudioFiles.h"
 #include "tools/render/FileRenderer.h"
 #include "tools/render/OutputFile.h"
+#include "tools/render/SampleRateConverter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 using namespace kellwyn::render;
 using kellwyn::test::AudioFileContents;
@@ -208,19 +211,74 @@ INSTANTIATE_TEST_SUITE_P (Types, RenderKeepsTheFileType, testing::Values (
     LosslessCase { "f.flac", 2, 16, false, 48000.0, "FLAC file" },
     LosslessCase { "g.flac", 2, 24, false, 88200.0, "FLAC file" }));
 
-TEST (RenderFile, KeepsBroadcastTimeReferenceOfAWavFile)
+TEST (RenderFile, KeepsBroadcastDataOfAWavFileWithItsTimeReferenceAtTheOutputsRate)
 {
     TemporaryFolder folder;
     auto input = makeSignal (2, 1000, 24, false);
     input.metadata = juce::WavAudioFormat::createBWAVMetadata ("scene 4 take 2", "Kellwyn", "ref", juce::Time (2024, 3, 5, 10, 0), 123456789, "");
+    input.metadata.set ("NumCuePoints", "1");
+    input.metadata.set ("Cue0Identifier", "1");
+    input.metadata.set ("Cue0Offset", "480");
     ASSERT_TRUE (writeAudioFile (folder["in.wav"], input));
-    ASSERT_EQ (readAudioFile (folder["in.wav"]).metadata.getValue (juce::WavAudioFormat::bwavTimeReference, ""), "123456789");
+    ASSERT_EQ (readAudioFile (folder["in.wav"]).metadata.getValue ("Cue0Offset", ""), "480");
 
+    // At another rate the time reference counts the new rate's samples, and
+    // the cue point, counted in the old rate's, is left out.
+    struct Case { int hostRate; const char* timeReference; const char* cueOffset; };
+    for (const auto& c : { Case { 0, "123456789", "480" }, Case { 48000, "123456789", "480" }, Case { 44100, "113425925", "" } })
+    {
+        RenderOptions options;
+        options.sampleRate = c.hostRate;
+        RenderReport report;
+        ASSERT_TRUE (render (zanthe(), {}, options, folder["in.wav"], folder["out.wav"], report).wasOk());
+        const auto output = readAudioFile (folder["out.wav"]);
+        EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavTimeReference, ""), c.timeReference) << c.hostRate;
+        EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavDescription, ""), "scene 4 take 2") << c.hostRate;
+        EXPECT_EQ (output.metadata.getValue ("Cue0Offset", ""), c.cueOffset) << c.hostRate;
+    }
+}
+
+TEST (RenderFile, ConvertsAFileToTheHostsRateBeforeThePluginRunsAtIt)
+{
+    TemporaryFolder folder;
+    const auto input = makeSignal (2, 4410, 16, false, 44100.0);
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], input));
+
+    RenderOptions options;
+    options.sampleRate = 48000;
+    options.encoding = SampleEncoding { 32, true };
+    const auto settings = interiorSettings (zanthe());
     RenderReport report;
-    ASSERT_TRUE (render (zanthe(), {}, {}, folder["in.wav"], folder["out.wav"], report).wasOk());
+    ASSERT_TRUE (render (zanthe(), settings, options, folder["in.wav"], folder["out.wav"], report).wasOk());
+    EXPECT_EQ (report.sampleRate, 48000.0);
+    EXPECT_TRUE (report.inputText.startsWith ("44100 Hz")) << report.inputText;
+    EXPECT_TRUE (report.outputText.startsWith ("48000 Hz")) << report.outputText;
+
+    // The reference: the file converted on its own, then processed at 48 kHz.
+    juce::int64 position = 0;
+    SampleRateConverter converter (2, 44100, 48000, [&] (double* const* channels, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i, ++position)
+            for (size_t ch = 0; ch < 2; ++ch)
+                channels[ch][i] = position < input.numSamples() ? input.integers[ch][size_t (position)] / 32768.0 : 0.0;
+        return true;
+    });
+    AudioFileContents converted;
+    converted.sampleRate = 48000.0;
+    converted.bits = 32;
+    converted.isFloat = true;
+    converted.floats.assign (2, std::vector<float> (size_t (converter.outputLength (input.numSamples()))));
+    float* channels[] = { converted.floats[0].data(), converted.floats[1].data() };
+    ASSERT_TRUE (converter.convert (channels, converted.numSamples()));
+    ASSERT_EQ (converted.numSamples(), 4800);
+
+    const auto expected = processDirectly<float> (zanthe(), settings, converted, 512);
     const auto output = readAudioFile (folder["out.wav"]);
-    EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavTimeReference, ""), "123456789");
-    EXPECT_EQ (output.metadata.getValue (juce::WavAudioFormat::bwavDescription, ""), "scene 4 take 2");
+    EXPECT_EQ (output.sampleRate, 48000.0);
+    ASSERT_EQ (output.numSamples(), 4800);
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < 4800; ++i)
+            ASSERT_EQ (output.floats[ch][i], expected[ch][i]) << "channel " << ch << " sample " << i;
 }
 
 TEST (RenderFile, FloatOutputKeepsPeaksOverFullScaleAndIntegerOutputLimitsAndCountsThem)
@@ -384,24 +442,79 @@ TEST (RenderFile, NeverWritesOverItsInput)
     EXPECT_EQ (folder["in.wav"].loadFileAsString(), before);
 }
 
-TEST (RenderFile, HeapInUseDoesNotGrowWithTheFilesLength)
+namespace
+{
+/** A mono 16-bit WAV at 8 kHz whose header promises `seconds` of audio, the
+    file extended to hold it without writing it: the file system keeps the
+    silence as a hole, so an hour costs no time to make. */
+bool writeLongSilentWav (const juce::File& file, int seconds)
+{
+    const auto dataBytes = juce::int64 (seconds) * 8000 * 2;
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt (int (36 + dataBytes));
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (1);        // integer samples
+    header.writeShort (1);        // mono
+    header.writeInt (8000);
+    header.writeInt (8000 * 2);
+    header.writeShort (2);
+    header.writeShort (16);
+    header.write ("data", 4);
+    header.writeInt (int (dataBytes));
+    return file.replaceWithData (header.getData(), header.getDataSize())
+        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getDataSize() + size_t (dataBytes))) == 0;
+}
+
+/** A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when absent. */
+juce::int64 statusBytes (const char* name)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith (juce::String (name) + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+    return 0;
+}
+} // namespace
+
+TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)
 {
     TemporaryFolder folder;
-    const auto peakHeapWhileRendering = [&] (int seconds)
+    struct Peaks { juce::int64 residentGrowth; size_t heap; };
+    const auto peaksWhileRendering = [&] (int seconds)
     {
         const auto name = juce::String (seconds) + ".wav";
-        EXPECT_TRUE (writeAudioFile (folder[name], makeSignal (2, seconds * 48000, 24, false)));
-        size_t peak = 0;
+        EXPECT_TRUE (writeLongSilentWav (folder[name], seconds));
+
+        // The peak resident size starts again from what is resident now.
+        if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
+        {
+            std::fputs ("5", clear);
+            std::fclose (clear);
+        }
+        const auto residentBefore = statusBytes ("VmRSS");
+        size_t heap = 0;
         RenderReport report;
         EXPECT_TRUE (render (zanthe(), {}, {}, folder[name], folder["out-" + name], report,
-                             { [&] (double) { peak = std::max (peak, mallinfo2().uordblks); }, {} }).wasOk());
-        return peak;
+                             { [&] (double) { heap = std::max (heap, mallinfo2().uordblks); }, {} }).wasOk());
+        EXPECT_EQ (report.outputSamples, juce::int64 (seconds) * 8000);
+        folder["out-" + name].deleteFile();
+        folder[name].deleteFile();
+        return Peaks { statusBytes ("VmHWM") - residentBefore, heap };
     };
 
-    const auto short_ = peakHeapWhileRendering (1);
-    if (short_ == 0)
-        GTEST_SKIP() << "the allocator in use does not report its heap";
-    const auto long_ = peakHeapWhileRendering (12);
-    // Twelve seconds of the file would be 3.4 MB read and as much written.
-    EXPECT_LT (double (long_), double (short_) + 256.0 * 1024.0) << short_ << " bytes for 1 s, " << long_ << " for 12 s";
+    const auto tenSeconds = peaksWhileRendering (10);
+    const auto anHour = peaksWhileRendering (3600);
+    // The hour's samples are 57.6 MB in the file and as many again written;
+    // held whole, as floats, they would take 115 MB.
+    constexpr juce::int64 allowance = 4 * 1024 * 1024;
+    if (statusBytes ("VmHWM") > 0)
+    {
+        EXPECT_LT (anHour.residentGrowth, tenSeconds.residentGrowth + allowance)
+            << "resident memory grew by " << tenSeconds.residentGrowth << " bytes for 10 s and " << anHour.residentGrowth << " for an hour";
+    }
+    if (tenSeconds.heap > 0) // the allocator in use reports its heap
+    {
+        EXPECT_LT (anHour.heap, tenSeconds.heap + size_t (allowance)) << tenSeconds.heap << " bytes of heap for 10 s, " << anHour.heap << " for an hour";
+    }
 }

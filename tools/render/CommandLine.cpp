@@ -11,6 +11,7 @@ namespace kellwyn::render
 namespace
 {
 constexpr int largestBlockSize = 65536;
+constexpr int lowestRate = 8000, highestRate = 384000;
 
 struct Arguments
 {
@@ -87,9 +88,10 @@ juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
         }
         else if (arg == "--rate")
         {
-            if (! parseNumber (value, number) || number <= 0)
-                return juce::Result::fail ("--rate takes a sample rate in Hz, not '" + value + "'");
-            a.options.requiredRate = number;
+            if (! parseNumber (value, number) || number != std::floor (number) || number < lowestRate || number > highestRate)
+                return juce::Result::fail ("--rate takes a sample rate in whole Hz from " + juce::String (lowestRate) + " to "
+                                           + juce::String (highestRate) + ", not '" + value + "'");
+            a.options.sampleRate = static_cast<int> (number);
         }
         else if (arg == "--tone")
         {
@@ -227,8 +229,9 @@ juce::String usageText()
            "  --double           process in double precision\n"
            "  --bits B           output samples: 16, 24 or float (32-bit float, WAV only);\n"
            "                     by default the input's, or the nearest the output type holds\n"
-           "  --rate HZ          render only files at this sample rate; others are refused,\n"
-           "                     not resampled (the plug-in always runs at the file's rate)\n"
+           "  --rate HZ          the host's sample rate: the plug-in runs at it and the output\n"
+           "                     has it; files at other rates are converted to it first\n"
+           "                     (default: each file's own rate)\n"
            "  --tail             add the plug-in's tail after the end of the input\n"
            "  --tone HZ          also measure the level at this frequency (repeatable)\n"
            "  -q, --quiet        print errors only\n"

@@ -1,6 +1,7 @@
 #include "FileRenderer.h"
 
 #include "OutputFile.h"
+#include "SampleRateConverter.h"
 
 namespace kellwyn::render
 {
@@ -20,7 +21,91 @@ juce::String describe (double sampleRate, int numChannels, const SampleEncoding&
     return juce::String (juce::roundToInt (sampleRate)) + " Hz, " + channelsText (numChannels) + ", "
          + encoding.describe() + " " + formatText (format);
 }
+
+/** The input's broadcast and loop information for the output, when the type
+    stays. At another rate only the broadcast data goes along, its time
+    reference counted in the new rate's samples: cue points and loops would
+    point at the wrong places. */
+juce::StringPairArray metadataFor (const juce::AudioFormatReader& reader, double outputRate)
+{
+    if (outputRate == reader.sampleRate)
+        return reader.metadataValues;
+
+    juce::StringPairArray kept;
+    for (const auto& key : reader.metadataValues.getAllKeys())
+        if (key.startsWith ("bwav"))
+            kept.set (key, reader.metadataValues[key]);
+    if (kept.containsKey (juce::WavAudioFormat::bwavTimeReference))
+    {
+        const auto samples = kept[juce::WavAudioFormat::bwavTimeReference].getLargeIntValue();
+        kept.set (juce::WavAudioFormat::bwavTimeReference,
+                  juce::String (static_cast<juce::int64> (std::llround (double (samples) * outputRate / reader.sampleRate))));
+    }
+    return kept;
+}
 } // namespace
+
+/** The input file's audio as the plug-in gets it, piece after piece: at
+    the file's own rate, or converted to the host's. Silence past its end. */
+class InputAudio
+{
+public:
+    InputAudio (juce::AudioFormatReader& r, int hostRate)
+        : reader (r), numChannels (static_cast<int> (r.numChannels)),
+          raw (static_cast<size_t> (numChannels) * samplesPerPiece), rawPointers (size_t (numChannels))
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            rawPointers[size_t (ch)] = raw + ch * samplesPerPiece;
+
+        if (hostRate > 0 && hostRate != reader.sampleRate)
+            converter.emplace (numChannels, juce::roundToInt (reader.sampleRate), hostRate,
+                               [this] (double* const* channels, int numSamples) { return readFile (channels, numSamples); });
+    }
+
+    /** Samples the plug-in gets: the file's length at the plug-in's rate. */
+    juce::int64 length() const noexcept
+    {
+        return converter ? converter->outputLength (reader.lengthInSamples) : reader.lengthInSamples;
+    }
+
+    /** The next samples of every channel. */
+    template <typename Sample>
+    bool read (Sample* const* channels, int numSamples)
+    {
+        return converter ? converter->convert (channels, numSamples) : readFile (channels, numSamples);
+    }
+
+    /** How far into the file reading has got. */
+    double secondsRead() const noexcept { return double (filePosition) / reader.sampleRate; }
+
+private:
+    template <typename Sample>
+    bool readFile (Sample* const* channels, int numSamples)
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const auto n = juce::jmin (numSamples - done, samplesPerPiece);
+            const auto inFile = static_cast<int> (juce::jlimit<juce::int64> (0, n, reader.lengthInSamples - filePosition));
+            if (inFile > 0 && ! reader.read (rawPointers.data(), numChannels, filePosition, inFile, true))
+                return false;
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                decodeSamples (rawPointers[size_t (ch)], channels[ch] + done, inFile, reader.usesFloatingPointData);
+                std::fill (channels[ch] + done + inFile, channels[ch] + done + n, Sample (0));
+            }
+            filePosition += n;
+            done += n;
+        }
+        return true;
+    }
+
+    juce::AudioFormatReader& reader;
+    const int numChannels;
+    juce::HeapBlock<int> raw;
+    std::vector<int*> rawPointers;
+    juce::int64 filePosition = 0;
+    std::optional<SampleRateConverter> converter;
+};
 
 std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioProcessor& processor, int numChannels)
 {
@@ -68,18 +153,16 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     if (reader == nullptr)
         return juce::Result::fail (error);
 
-    const auto rate = reader->sampleRate;
     const auto inChannels = static_cast<int> (reader->numChannels);
     const auto inputEncoding = encodingOf (*reader);
     auto* inputFormat = files.formatOf (*reader);
-    report.sampleRate = rate;
     report.inputSamples = reader->lengthInSamples;
-    report.inputText = describe (rate, inChannels, inputEncoding, *inputFormat);
+    report.inputText = describe (reader->sampleRate, inChannels, inputEncoding, *inputFormat);
     report.inputCutShort = isShorterThanItsHeaderSays (input, *reader);
 
-    if (options.requiredRate > 0 && rate != options.requiredRate)
-        return juce::Result::fail ("is at " + juce::String (rate) + " Hz, not " + juce::String (options.requiredRate)
-                                   + " Hz (files are not resampled)");
+    InputAudio inputAudio (*reader, options.sampleRate);
+    const auto rate = options.sampleRate > 0 ? double (options.sampleRate) : reader->sampleRate;
+    report.sampleRate = rate;
 
     auto processor = plugin.create();
     const auto layout = layoutFor (*processor, inChannels);
@@ -92,6 +175,9 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
                                                          : juce::AudioProcessor::singlePrecision);
     processor->setNonRealtime (true);
     settings.applyTo (*processor);
+    // As the plug-in formats' wrappers do: the rate and block size are the
+    // processor's own to read before it is prepared with them.
+    processor->setRateAndBufferSizeDetails (rate, options.blockSize);
     processor->prepareToPlay (rate, options.blockSize);
 
     auto& format = outputFormat != nullptr ? *outputFormat : *inputFormat;
@@ -106,7 +192,7 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
         return opened;
 
     // Broadcast and loop information stays with the audio when the type does.
-    const auto metadata = format.getFormatName() == inputFormat->getFormatName() ? reader->metadataValues : juce::StringPairArray();
+    const auto metadata = format.getFormatName() == inputFormat->getFormatName() ? metadataFor (*reader, rate) : juce::StringPairArray();
     const auto defaultQuality = format.getQualityOptions().indexOf ("5 (Default)");
     auto stream = file.lendStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
@@ -115,8 +201,8 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
         return juce::Result::fail ("cannot be written as " + report.outputText);
     stream.release(); // the writer owns it now
 
-    const auto result = options.useDouble ? run<double> (*reader, *writer, encoding, *processor, report, observer)
-                                          : run<float> (*reader, *writer, encoding, *processor, report, observer);
+    const auto result = options.useDouble ? run<double> (inputAudio, *writer, encoding, *processor, report, observer)
+                                          : run<float> (inputAudio, *writer, encoding, *processor, report, observer);
     processor->releaseResources();
     writer.reset(); // completes the file's header
     if (result.failed())
@@ -126,7 +212,7 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
 }
 
 template <typename Sample>
-juce::Result FileRenderer::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const SampleEncoding& encoding,
+juce::Result FileRenderer::run (InputAudio& input, juce::AudioFormatWriter& writer, const SampleEncoding& encoding,
                                 ProcessorBase& processor, RenderReport& report, const RenderObserver& observer)
 {
     const auto blockSize = options.blockSize;
@@ -134,19 +220,20 @@ juce::Result FileRenderer::run (juce::AudioFormatReader& reader, juce::AudioForm
     const auto inChannels = processor.getTotalNumInputChannels();
     const auto outChannels = processor.getTotalNumOutputChannels();
     const auto bufferChannels = juce::jmax (inChannels, outChannels);
-    const auto inputLength = reader.lengthInSamples;
-    const auto tail = options.appendTail ? static_cast<juce::int64> (std::ceil (processor.getTailLengthSeconds() * reader.sampleRate)) : 0;
+    const auto rate = processor.getSampleRate();
+    const auto inputLength = input.length();
+    const auto tail = options.appendTail ? static_cast<juce::int64> (std::ceil (processor.getTailLengthSeconds() * rate)) : 0;
     const auto total = inputLength + tail;
 
     juce::AudioBuffer<Sample> audio (bufferChannels, pieceSize);
-    juce::HeapBlock<int> rawSamples (static_cast<size_t> (bufferChannels) * static_cast<size_t> (pieceSize));
-    std::vector<int*> raw (static_cast<size_t> (bufferChannels) + 1, nullptr);
-    for (int ch = 0; ch < bufferChannels; ++ch)
+    juce::HeapBlock<int> rawSamples (static_cast<size_t> (outChannels) * static_cast<size_t> (pieceSize));
+    std::vector<int*> raw (static_cast<size_t> (outChannels) + 1, nullptr);
+    for (int ch = 0; ch < outChannels; ++ch)
         raw[size_t (ch)] = rawSamples + ch * pieceSize;
     std::vector<const int*> rawToWrite (raw.begin(), raw.end());
 
-    report.inputLevels.emplace (inChannels, reader.sampleRate, options.toneFrequencies);
-    report.outputLevels.emplace (outChannels, reader.sampleRate, options.toneFrequencies);
+    report.inputLevels.emplace (inChannels, rate, options.toneFrequencies);
+    report.outputLevels.emplace (outChannels, rate, options.toneFrequencies);
     juce::MidiBuffer midi;
 
     for (juce::int64 position = 0; position < total;)
@@ -163,10 +250,8 @@ juce::Result FileRenderer::run (juce::AudioFormatReader& reader, juce::AudioForm
         audio.clear();
         if (numRead > 0)
         {
-            if (! reader.read (raw.data(), inChannels, position, numRead, true))
-                return juce::Result::fail ("cannot be read past " + juce::String (double (position) / reader.sampleRate, 3) + " s");
-            for (int ch = 0; ch < inChannels; ++ch)
-                decodeSamples (raw[size_t (ch)], audio.getWritePointer (ch), numRead, reader.usesFloatingPointData);
+            if (! input.read (audio.getArrayOfWritePointers(), numRead))
+                return juce::Result::fail ("cannot be read past " + juce::String (input.secondsRead(), 3) + " s");
             report.inputLevels->add (audio.getArrayOfReadPointers(), numRead);
         }
 

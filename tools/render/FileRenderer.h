@@ -14,7 +14,7 @@ struct RenderOptions
     int blockSize = 512;                     // the host block size the plug-in is prepared for and called with
     bool useDouble = false;                  // process in double precision
     bool appendTail = false;                 // add the plug-in's tail after the input's end
-    double requiredRate = 0;                 // the only sample rate accepted; 0 accepts any
+    int sampleRate = 0;                      // the host's rate, files at others converted to it; 0 runs each file at its own
     std::optional<SampleEncoding> encoding;  // of the output; the input's when empty
     std::vector<double> toneFrequencies;     // measured in and out
 };
@@ -23,7 +23,7 @@ struct RenderOptions
 struct RenderReport
 {
     juce::String inputText, outputText;   // "48000 Hz, stereo, 24-bit WAV"
-    double sampleRate = 0;
+    double sampleRate = 0;                // the plug-in's and the output's
     juce::int64 inputSamples = 0, outputSamples = 0;
     std::optional<LevelMeter> inputLevels, outputLevels;
     juce::int64 limitedSamples = 0;       // outside the output's integer range
@@ -46,12 +46,15 @@ std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioPro
 /** "1 or 2": the file channel counts a plug-in takes. */
 juce::String acceptedChannelCounts (const juce::AudioProcessor&);
 
+class InputAudio;
+
 /** Runs audio files through a fresh processor of the plug-in each, exactly
     as a host plays them: the state and settings restored before it is
-    prepared at the file's rate, then called with blocks of the chosen size
-    (the last one shorter). The output file has the input's length, plus the
-    plug-in's tail when asked, and is written in pieces, so memory use does
-    not grow with the file. */
+    prepared at the file's rate (or the host's, the file converted to it as a
+    host converts a file it imports), then called with blocks of the chosen
+    size (the last one shorter). The output file has the input's length, plus
+    the plug-in's tail when asked, and is read and written in pieces, so
+    memory use does not grow with the file. */
 class FileRenderer
 {
 public:
@@ -64,7 +67,7 @@ public:
 
 private:
     template <typename Sample>
-    juce::Result run (juce::AudioFormatReader&, juce::AudioFormatWriter&, const SampleEncoding&, ProcessorBase&,
+    juce::Result run (InputAudio&, juce::AudioFormatWriter&, const SampleEncoding&, ProcessorBase&,
                       RenderReport&, const RenderObserver&);
 
     const RegisteredPlugin& plugin;

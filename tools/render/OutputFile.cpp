@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kellwyn::render
 {
@@ -48,6 +50,16 @@ public:
 private:
     juce::OutputStream& stream;
 };
+
+bool syncToDisk (const juce::File& file)
+{
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const auto synced = ::fsync (descriptor) == 0;
+    ::close (descriptor);
+    return synced;
+}
 } // namespace
 
 std::unique_ptr<juce::OutputStream> OutputFile::lendStream()
@@ -65,6 +77,11 @@ juce::Result OutputFile::commit()
     output.reset();
     if (status.failed())
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + status.getErrorMessage());
+
+    // The data reaches the disk before the name does: a crash just after the
+    // rename leaves the whole file, not an empty one under the final name.
+    if (! syncToDisk (temporary))
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
 
     // rename() replaces an existing target atomically.
     if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)

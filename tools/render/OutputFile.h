@@ -27,8 +27,8 @@ public:
     const juce::File& getTarget() const noexcept { return target; }
     const juce::File& getTemporaryFile() const noexcept { return temporary; }
 
-    /** Flushes and closes the file, then renames it to the target; fails
-        if any write failed. */
+    /** Flushes and closes the file, waits until it is on the disk, then
+        renames it to the target; fails if any write failed. */
     juce::Result commit();
 
 private:
