@@ -60,7 +60,7 @@ BenchFiles& files()
     return instance;
 }
 
-void render (benchmark::State& state, const char* inputName, const char* outputName, bool useDouble)
+void render (benchmark::State& state, const char* inputName, const char* outputName, bool useDouble, int hostRate)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto& zanthe = *kellwyn::findPlugin ("Zanthe");
@@ -68,6 +68,7 @@ void render (benchmark::State& state, const char* inputName, const char* outputN
     kellwyn::render::PluginSettings::create (zanthe, { "enablelow=on", "lowpasshz=8", "highpasshz=0.08" }, {}, settings);
     kellwyn::render::RenderOptions options;
     options.useDouble = useDouble;
+    options.sampleRate = hostRate;
     kellwyn::render::FileRenderer renderer (zanthe, settings, options);
     const auto input = files()[inputName];
 
@@ -82,6 +83,8 @@ void render (benchmark::State& state, const char* inputName, const char* outputN
 }
 } // namespace
 
-BENCHMARK_CAPTURE (render, zanthe_wav24, "minute.wav", "out.wav", false)->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK_CAPTURE (render, zanthe_wav24_double, "minute.wav", "out.wav", true)->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK_CAPTURE (render, zanthe_flac24, "minute.flac", "out.flac", false)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (render, zanthe_wav24, "minute.wav", "out.wav", false, 0)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (render, zanthe_wav24_double, "minute.wav", "out.wav", true, 0)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (render, zanthe_flac24, "minute.flac", "out.flac", false, 0)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+// The same minute converted to 44.1 kHz before Zanthe runs at that rate.
+BENCHMARK_CAPTURE (render, zanthe_wav24_at_44100, "minute.wav", "out.wav", false, 44100)->Unit (benchmark::kMillisecond)->MinTime (2.0);

@@ -304,3 +304,72 @@ TEST_P (RenderMatchesHosted, BitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, RenderMatchesHosted, testing::ValuesIn (allCases()), caseName);
+
+namespace
+{
+class RenderMatchesHostProgram : public testing::TestWithParam<Case> {};
+
+std::vector<Case> programCases()
+{
+    std::vector<Case> cases;
+    for (const auto& plugin : hostedPlugins)
+        for (const auto* format : { "VST3", "VST" })
+            cases.push_back ({ &plugin, format, &scenarios[0] });
+    return cases;
+}
+
+std::string programCaseName (const testing::TestParamInfo<Case>& info)
+{
+    return std::string (info.param.plugin->name) + "_" + info.param.format;
+}
+} // namespace
+
+// The project's headless host program on the built binary, at its fixed
+// setting (default parameters, 512-sample blocks, 24-bit output), against
+// kellwyn-render with the same file. The host's file holds the plug-in's
+// float output as the framework writes 24 bits (scaled to 32-bit integers,
+// rounded, then cut to the top 24 bits), so the renderer's float output is
+// taken the same way.
+TEST_P (RenderMatchesHostProgram, BitForBitAtTheDefaults)
+{
+    const auto& c = GetParam();
+
+    // The host program gives the plug-in its default buses: the file has as
+    // many channels as they take in.
+    kellwyn::hostcheck::PluginScan scan;
+    juce::PluginDescription description;
+    ASSERT_TRUE (scan.find (*c.plugin, c.format, description));
+    juce::String error;
+    const auto instance = scan.formats.createPluginInstance (description, 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], makeSignal (instance->getTotalNumInputChannels(), 12037, 24, false)));
+
+    const auto path = kellwyn::hostcheck::pathOf (*c.plugin, c.format);
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { KELLWYN_HOST, path, folder["in.wav"].getFullPathName(), folder["hosted.wav"].getFullPathName() }));
+    const auto hostOutput = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    ASSERT_EQ (host.getExitCode(), 0u) << hostOutput;
+    ASSERT_TRUE (hostOutput.contains (juce::String (" (") + c.format + ")")) << hostOutput;
+
+    const auto rendered = runRenderer ({ c.plugin->name, folder["in.wav"].getFullPathName(), "-o", folder["rendered.wav"].getFullPathName(),
+                                         "--bits", "float", "-q" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+    const auto hosted = readAudioFile (folder["hosted.wav"]);
+    const auto output = readAudioFile (folder["rendered.wav"]);
+    ASSERT_EQ (hosted.numChannels(), output.numChannels());
+    ASSERT_EQ (hosted.numSamples(), output.numSamples());
+    for (size_t ch = 0; ch < hosted.integers.size(); ++ch)
+        for (size_t i = 0; i < hosted.integers[ch].size(); ++i)
+        {
+            const double v = output.floats[ch][i];
+            const auto asInt32 = v <= -1.0 ? std::numeric_limits<int>::min()
+                               : v >= 1.0  ? std::numeric_limits<int>::max()
+                                           : juce::roundToInt (std::numeric_limits<int>::max() * v);
+            ASSERT_EQ (hosted.integers[ch][i], asInt32 >> 8) << "channel " << ch << " sample " << i;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, RenderMatchesHostProgram, testing::ValuesIn (programCases()), programCaseName);
