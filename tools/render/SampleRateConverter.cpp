@@ -31,6 +31,20 @@ double besselI0 (double x)
     return sum;
 }
 
+/** Four sums side by side: the additions of one do not wait for the
+    others', which about doubles the speed of a conversion. */
+double dotProduct (const double* a, const double* b, int n) noexcept
+{
+    double sums[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += a[i + k] * b[i + k];
+    for (; i < n; ++i)
+        sums[0] += a[i] * b[i];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 /** The kernel at `s` samples of the lower rate from its centre. */
 double kernel (double s)
 {
@@ -141,10 +155,7 @@ bool SampleRateConverter::convert (Sample* const* channels, int numSamples)
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto* x = history[size_t (ch)].data() + (first - historyStart);
-            double sum = 0.0;
-            for (int i = 0; i < numTaps; ++i)
-                sum += w[i] * x[i];
-            channels[ch][n] = static_cast<Sample> (sum);
+            channels[ch][n] = static_cast<Sample> (dotProduct (w, x, numTaps));
         }
     }
     return true;
