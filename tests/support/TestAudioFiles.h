@@ -92,6 +92,27 @@ inline bool writeAudioFile (const juce::File& file, const AudioFileContents& con
     return contents.numSamples() == 0 || writer->write (channels.data(), contents.numSamples());
 }
 
+/** The header of a plain WAV file of integer samples, for files the
+    framework's writer would not make: `bitsPerSample` bits in frames of
+    `bytesPerSample` bytes per channel, and `dataBytes` of audio promised. */
+inline juce::MemoryBlock wavHeader (int numChannels, int sampleRate, int bytesPerSample, int bitsPerSample, juce::int64 dataBytes)
+{
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt (int (36 + dataBytes + (dataBytes & 1)));   // odd-sized data is padded
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (1);   // integer samples
+    header.writeShort (short (numChannels));
+    header.writeInt (sampleRate);
+    header.writeInt (sampleRate * numChannels * bytesPerSample);
+    header.writeShort (short (numChannels * bytesPerSample));
+    header.writeShort (short (bitsPerSample));
+    header.write ("data", 4);
+    header.writeInt (int (dataBytes));
+    return header.getMemoryBlock();
+}
+
 /** Reads a file back as it is stored; empty when it cannot be read. */
 inline AudioFileContents readAudioFile (const juce::File& file)
 {

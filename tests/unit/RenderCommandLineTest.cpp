@@ -73,23 +73,11 @@ protected:
         the framework's reader opens it but would decode it as garbage. */
     static bool writeTwentyBitWav (const juce::File& file)
     {
-        juce::MemoryOutputStream wav;
         const unsigned char samples[] = { 0x00, 0x00, 0x40, 0x00, 0x00, 0xc0, 0x00, 0x00, 0x20 };
-        wav.write ("RIFF", 4);
-        wav.writeInt (4 + 8 + 16 + 8 + int (sizeof (samples)) + 1);
-        wav.write ("WAVEfmt ", 8);
-        wav.writeInt (16);
-        wav.writeShort (1);          // integer samples
-        wav.writeShort (1);          // mono
-        wav.writeInt (48000);
-        wav.writeInt (48000 * 3);
-        wav.writeShort (3);
-        wav.writeShort (20);
-        wav.write ("data", 4);
-        wav.writeInt (int (sizeof (samples)));
-        wav.write (samples, sizeof (samples));
-        wav.writeByte (0);           // pad to an even size
-        return file.replaceWithData (wav.getData(), wav.getDataSize());
+        auto wav = kellwyn::test::wavHeader (1, 48000, 3, 20, juce::int64 (sizeof (samples)));
+        wav.append (samples, sizeof (samples));
+        wav.append ("", 1);   // pad to an even size
+        return file.replaceWithData (wav.getData(), wav.getSize());
     }
 
     TemporaryFolder folder;

@@ -450,21 +450,9 @@ namespace
 bool writeLongSilentWav (const juce::File& file, int seconds)
 {
     const auto dataBytes = juce::int64 (seconds) * 8000 * 2;
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt (int (36 + dataBytes));
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (16);
-    header.writeShort (1);        // integer samples
-    header.writeShort (1);        // mono
-    header.writeInt (8000);
-    header.writeInt (8000 * 2);
-    header.writeShort (2);
-    header.writeShort (16);
-    header.write ("data", 4);
-    header.writeInt (int (dataBytes));
-    return file.replaceWithData (header.getData(), header.getDataSize())
-        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getDataSize() + size_t (dataBytes))) == 0;
+    const auto header = kellwyn::test::wavHeader (1, 8000, 2, 16, dataBytes);
+    return file.replaceWithData (header.getData(), header.getSize())
+        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getSize() + size_t (dataBytes))) == 0;
 }
 
 /** A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when absent. */
