@@ -7,15 +7,19 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace kellwyn::test
 {
-/** A fresh folder for one test's files, removed with everything in it. */
+/** A fresh folder for one test's files, removed with everything in it.
+    Made in one step with a name no other process can take: ctest runs the
+    tests in parallel processes. */
 class TemporaryFolder
 {
 public:
-    TemporaryFolder() { folder.createDirectory(); }
+    TemporaryFolder() = default;
     ~TemporaryFolder() { folder.deleteRecursively(); }
 
     juce::File operator[] (const juce::String& name) const { return folder.getChildFile (name); }
@@ -30,8 +34,17 @@ public:
         return names;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("kellwyn-render-test", "");
+    const juce::File folder = makeFolder();
+
+private:
+    static juce::File makeFolder()
+    {
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kellwyn-render-test-XXXXXX")
+                        .getFullPathName().toStdString();
+        if (::mkdtemp (path.data()) == nullptr)
+            throw std::runtime_error ("cannot make a folder for the test's files");
+        return juce::File (path);
+    }
 };
 
 /** Samples of one file, channel by channel, in the file's own integer steps
