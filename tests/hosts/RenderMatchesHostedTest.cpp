@@ -307,21 +307,29 @@ INSTANTIATE_TEST_SUITE_P (Built, RenderMatchesHosted, testing::ValuesIn (allCase
 
 namespace
 {
-class RenderMatchesHostProgram : public testing::TestWithParam<Case> {};
-
-std::vector<Case> programCases()
+struct ProgramCase
 {
-    std::vector<Case> cases;
+    const HostedPlugin* plugin;
+    const char* format;   // "VST3" or "VST"
+};
+
+std::vector<ProgramCase> programCases()
+{
+    std::vector<ProgramCase> cases;
     for (const auto& plugin : hostedPlugins)
         for (const auto* format : { "VST3", "VST" })
-            cases.push_back ({ &plugin, format, &scenarios[0] });
+            cases.push_back ({ &plugin, format });
     return cases;
 }
 
-std::string programCaseName (const testing::TestParamInfo<Case>& info)
+std::string programCaseName (const testing::TestParamInfo<ProgramCase>& info)
 {
     return std::string (info.param.plugin->name) + "_" + info.param.format;
 }
+
+void PrintTo (const ProgramCase& c, std::ostream* os) { *os << programCaseName ({ c, 0 }); }
+
+class RenderMatchesHostProgram : public testing::TestWithParam<ProgramCase> {};
 } // namespace
 
 // The project's headless host program on the built binary, at its fixed
