@@ -14,7 +14,8 @@ using kellwyn::dynamics::AutomationMode;
 using kellwyn::dynamics::LevelMeterBallistics;
 using kellwyn::dynamics::MeterFeed;
 using kellwyn::dynamics::MeterStage;
-using kellwyn::dynamics::ReductionBallistics;
+using kellwyn::dynamics::BarBallistics;
+using kellwyn::dynamics::ReductionScale;
 using kellwyn::morlisk::GainMeterBallistics;
 
 namespace
@@ -114,21 +115,21 @@ TEST (LevelMeter, ClipLampFollowsTheFlagAndSilenceStopsAllMovement)
 
 TEST (ReductionMeter, FallsAtOnceAndRecoversAtMostTenPercentPerTick)
 {
-    ReductionBallistics meter (0.17782794100389229);
+    BarBallistics meter (ReductionScale::bottom, ReductionScale::barFactor, ReductionScale::holdFactor);
     EXPECT_TRUE (meter.update (0.5));
-    EXPECT_EQ (meter.getFade(), 0.5);
+    EXPECT_EQ (meter.getBar(), 0.5);
     EXPECT_EQ (meter.getHold(), 0.5);
 
     const double fades[] = { 0.55, 0.605, 0.6655 }, holds[] = { 0.51, 0.5202, 0.530604 };
     for (int tick = 0; tick < 3; ++tick)
     {
         EXPECT_TRUE (meter.update (1.0));
-        EXPECT_NEAR (meter.getFade(), fades[tick], 1.0e-12);
+        EXPECT_NEAR (meter.getBar(), fades[tick], 1.0e-12);
         EXPECT_NEAR (meter.getHold(), holds[tick], 1.0e-12);
     }
 
     meter.update (0.01); // below the foot of the scale
-    EXPECT_DOUBLE_EQ (meter.getFade(), 0.17782794100389229);
+    EXPECT_DOUBLE_EQ (meter.getBar(), 0.17782794100389229);
     EXPECT_FALSE (meter.update (0.01));
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TransientBooster.h"
+#include "kit/dynamics/SideChainProcessor.h"
+
+/** Transient booster: while a low-passed side chain lies in a 12 dB window
+    just below the threshold, the whole signal is lifted by one gain. */
+class TrevaneAudioProcessor : public kellwyn::dynamics::SideChainProcessor<TrevaneAudioProcessor, kellwyn::trevane::BoostLaw>
+{
+public:
+    TrevaneAudioProcessor();
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** The gain law with the parameter values of this block. */
+    kellwyn::trevane::BoostLaw currentLaw() const noexcept;
+};

@@ -1,0 +1,49 @@
+#include "PluginProcessor.h"
+
+#include "PluginEditor.h"
+#include "VeskIdentity.h"
+
+namespace
+{
+// Vesk has no programs to offer; hosts that need one see the format's default.
+const kellwyn::ProcessorTraits veskTraits { kellwyn::vesk::identity, kellwyn::BusRule::sameMonoOrStereo,
+                                            juce::AudioChannelSet::stereo(), 0.0, 0, true };
+
+// "dynamics" spans -15 dB to unity: a de-esser only ever cuts.
+// After a reset the host's gain-reduction meter shows no reduction.
+const kellwyn::dynamics::DynamicsTraits veskDynamics { 0.177827939f, 1.0f, 0.01f, 0.0f };
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
+{
+    using kellwyn::vesk::maximumDepth;
+    using kellwyn::vesk::minimumDepth;
+
+    return kellwyn::makeParameterLayout ({
+        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f },
+        { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f },
+        { "depth", "Depth", "db", minimumDepth, maximumDepth, 0.01f, 1.0f, 3.0f },
+        kellwyn::dynamics::dynamicsParameter (veskDynamics),
+        kellwyn::dynamics::hostMeterParameter(),
+        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+    });
+}
+} // namespace
+
+VeskAudioProcessor::VeskAudioProcessor()
+    : SideChainProcessor (veskTraits, veskDynamics, createParameters(), "highpasshz"),
+      depth (parameters, "depth")
+{
+}
+
+kellwyn::vesk::DeEsserLaw VeskAudioProcessor::currentLaw() const noexcept
+{
+    return { threshold.load(), depth.load() };
+}
+
+juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
+{
+    return new VeskAudioProcessorEditor (*this, parameters);
+}
