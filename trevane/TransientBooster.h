@@ -18,10 +18,7 @@ struct BoostLaw
     double threshold;   // linear
 
     /** The lower edge of the window, 12 dB below the threshold. */
-    double lowerEdge() const noexcept
-    {
-        return juce::Decibels::decibelsToGain (juce::Decibels::gainToDecibels (threshold) - 12.0);
-    }
+    double lowerEdge() const noexcept { return threshold * 0.25118864315095796; }
 
     /** The raw gain of one block for the side-chain level: 1.5 at half the
         threshold, about 1.997 just inside the lower edge. */

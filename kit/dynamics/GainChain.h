@@ -208,6 +208,7 @@ class GainChain
 {
 public:
     using History = GainHistory<HistoryLength>;
+    using ChannelStatsArray = std::array<ChannelStats, MeterFeed::maxChannels>;
 
     /** The gains the first block starts from, so it has no ramp. */
     void setStartingGains (double inputGain, double outputGain) noexcept
@@ -225,23 +226,36 @@ public:
     InputLevels applyInputGain (juce::AudioBuffer<Sample>& buffer, int numInputs, double inputGain,
                                 Detection detection, MeterFeed& meters) noexcept
     {
+        ChannelStatsArray stats {};
+
+        forEachChannel (buffer, previousInputGain, inputGain, [&] (int channel, const ChannelStats& channelStats)
+        {
+            if (channel < MeterFeed::maxChannels)
+                stats[static_cast<std::size_t> (channel)] = channelStats;
+        });
+
+        return finishInputGain (inputGain, stats, buffer.getNumChannels(), numInputs, detection, meters);
+    }
+
+    /** The gain the next block's input ramp starts from. */
+    double getPreviousInputGain() const noexcept { return previousInputGain; }
+
+    /** For a plug-in whose own pass ramps the input gain from
+        getPreviousInputGain() to inputGain (while it measures something
+        else): takes that pass's per-channel stats as applyInputGain() would. */
+    InputLevels finishInputGain (double inputGain, const ChannelStatsArray& stats, int numChannels, int numInputs,
+                                 Detection detection, MeterFeed& meters) noexcept
+    {
         InputLevels levels;
         levels.numInputs = numInputs;
 
-        forEachChannel (buffer, previousInputGain, inputGain, [&] (int channel, const ChannelStats& stats)
+        for (int c = 0; c < std::min (numInputs, MeterFeed::maxChannels); ++c)
         {
-            if (channel < numInputs && channel < MeterFeed::maxChannels)
-            {
-                levels.perChannel[static_cast<std::size_t> (channel)] = stats.level (detection);
-                meters.setClip (MeterStage::input, channel, stats.clipped());
-                meters.setLevel (MeterStage::input, channel, stats.level (detection));
-            }
-        });
-
-        for (int c = buffer.getNumChannels(); c < std::min (numInputs, MeterFeed::maxChannels); ++c)
-        {
-            meters.setClip (MeterStage::input, c, false);
-            meters.setLevel (MeterStage::input, c, 0.0);
+            // Channels the buffer lacks are silent.
+            const auto channelStats = c < numChannels ? stats[static_cast<std::size_t> (c)] : ChannelStats {};
+            levels.perChannel[static_cast<std::size_t> (c)] = channelStats.level (detection);
+            meters.setClip (MeterStage::input, c, channelStats.clipped());
+            meters.setLevel (MeterStage::input, c, channelStats.level (detection));
         }
 
         previousInputGain = inputGain;

@@ -24,13 +24,16 @@ struct SideChainSettings
 
 /** The filtered copy of a block that drives the gain: each input channel runs
     through its own biquad and is measured sample by sample, before the input
-    gain. The filtered samples are only measured, never stored, so the main
-    signal is untouched and nothing needs a buffer of the block's size. */
+    gain. The filtered samples are only measured, never stored, so nothing
+    needs a buffer of the block's size. The same pass ramps the input gain in
+    and measures the result for the input meters: the filters' feedback paths
+    set its pace, and the gain and the measuring ride along. */
 template <typename Sample>
 class SideChainDetector
 {
 public:
     static constexpr int maxChannels = MeterFeed::maxChannels;
+    using ChannelStatsArray = std::array<ChannelStats, MeterFeed::maxChannels>;
 
     void prepare (double newSampleRate) noexcept
     {
@@ -56,59 +59,114 @@ public:
         designedHertz = hertz;
     }
 
-    /** The level of the loudest filtered input channel (RMS or peak over the
-        block); 0 when there are no inputs or no samples. */
-    double loudest (const juce::AudioBuffer<Sample>& buffer, int numInputs, Detection detection) noexcept
+    /** Measures the side chain of every input channel and ramps every
+        channel from startGain (first sample) towards endGain (reached after
+        the last), as scaleAndMeasure() does, filling `scaled` with each
+        channel's stats after the gain. Returns the level of the loudest
+        filtered input channel (RMS or peak over the block); 0 when there are
+        no inputs or no samples. */
+    double measureAndScale (juce::AudioBuffer<Sample>& buffer, int numInputs, double startGain, double endGain,
+                            Detection detection, ChannelStatsArray& scaled) noexcept
     {
-        const auto numChannels = juce::jmin (numInputs, buffer.getNumChannels(), maxChannels);
-        const auto* const* channels = buffer.getArrayOfReadPointers();
+        const auto numSamples = buffer.getNumSamples();
+        const auto numChannels = buffer.getNumChannels();
+        const auto numSideChains = juce::jlimit (0, juce::jmin (numChannels, maxChannels), numInputs);
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        const Ramp ramp { startGain, endGain, numSamples };
         double level = 0.0;
 
         // Channels run in pairs, so the two filters' feedback paths overlap.
-        for (int first = 0; first < numChannels; first += 2)
+        for (int first = 0; first < numSideChains; first += 2)
         {
-            const auto louder = first + 1 < numChannels ? measure<2> (channels, first, buffer.getNumSamples(), detection)
-                                                        : measure<1> (channels, first, buffer.getNumSamples(), detection);
+            const auto louder = first + 1 < numSideChains ? run<2> (channels, first, numSamples, ramp, detection, scaled)
+                                                          : run<1> (channels, first, numSamples, ramp, detection, scaled);
             level = juce::jmax (level, louder);
+        }
+
+        // Channels without a side chain only take the gain.
+        for (int channel = numSideChains; channel < numChannels; ++channel)
+        {
+            const auto stats = scaleAndMeasure (channels[channel], numSamples, startGain, endGain);
+            if (channel < maxChannels)
+                scaled[static_cast<std::size_t> (channel)] = stats;
         }
 
         return level;
     }
 
 private:
+    /** The gain of sample i: start + i * step, formed as scaleAndMeasure() forms it. */
+    struct Ramp
+    {
+        Sample start, step;
+
+        Ramp (double startGain, double endGain, int numSamples) noexcept
+            : start (static_cast<Sample> (startGain)),
+              step (startGain == endGain || numSamples <= 0 ? Sample (0) : static_cast<Sample> ((endGain - startGain) / numSamples))
+        {
+        }
+    };
+
+    /** Peak and energy gathered sample by sample. */
+    struct Accumulator
+    {
+        Sample peak = 0;
+        double sumOfSquares = 0.0;
+
+        void add (Sample x) noexcept
+        {
+            peak = std::max (peak, std::abs (x));
+            sumOfSquares += static_cast<double> (x) * static_cast<double> (x);
+        }
+
+        ChannelStats stats (int numSamples) const noexcept
+        {
+            ChannelStats s;
+            s.peak = static_cast<double> (peak);
+            s.sumOfSquares = sumOfSquares;
+            s.numSamples = juce::jmax (0, numSamples);
+            if (std::isnan (s.sumOfSquares)) // a NaN sample escapes the peak comparison
+                s.peak = maximumLevel;
+            return s;
+        }
+    };
+
     template <int width>
-    double measure (const Sample* const* channels, int first, int numSamples, Detection detection) noexcept
+    double run (Sample* const* channels, int first, int numSamples, Ramp ramp, Detection detection, ChannelStatsArray& scaled) noexcept
     {
         constexpr auto lanes = static_cast<std::size_t> (width);
         std::array<dsp::BiquadState<Sample>, lanes> state;
-        std::array<Sample, lanes> peaks {};
-        std::array<double, lanes> squares {};
+        std::array<Accumulator, lanes> side {}, main {};
+        std::array<Sample*, lanes> x;
         const auto c = bank.coefficients;
 
         for (std::size_t w = 0; w < lanes; ++w)
+        {
+            x[w] = channels[first + static_cast<int> (w)];
             state[w] = bank.channelState (first + static_cast<int> (w));
+        }
 
         for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gain = ramp.start + ramp.step * static_cast<Sample> (i);
             for (std::size_t w = 0; w < lanes; ++w)
             {
-                const auto y = state[w].tick (c, channels[first + static_cast<int> (w)][i]);
-                peaks[w] = std::max (peaks[w], std::abs (y));
-                squares[w] += static_cast<double> (y) * static_cast<double> (y);
+                const auto in = x[w][i];
+                side[w].add (state[w].tick (c, in));
+                const auto out = in * gain;
+                x[w][i] = out;
+                main[w].add (out);
             }
+        }
 
         double level = 0.0;
         for (std::size_t w = 0; w < lanes; ++w)
         {
+            const auto channel = first + static_cast<int> (w);
             state[w].settle();
-            bank.channelState (first + static_cast<int> (w)) = state[w];
-
-            ChannelStats stats;
-            stats.peak = static_cast<double> (peaks[w]);
-            stats.sumOfSquares = squares[w];
-            stats.numSamples = juce::jmax (0, numSamples);
-            if (std::isnan (stats.sumOfSquares)) // a NaN sample escapes the peak comparison
-                stats.peak = maximumLevel;
-            level = juce::jmax (level, stats.level (detection));
+            bank.channelState (channel) = state[w];
+            scaled[static_cast<std::size_t> (channel)] = main[w].stats (numSamples);
+            level = juce::jmax (level, side[w].stats (numSamples).level (detection));
         }
 
         return level;
@@ -156,10 +214,12 @@ public:
     {
         const auto detection = s.peakDetection ? Detection::peak : Detection::rms;
 
+        // The side chain is taken before the input gain, so detection does not depend on it.
         detector.setCutoff (Law::sideChain, s.cutoffKHz);
-        const auto level = detector.loudest (buffer, numInputs, detection);
-
-        chain.applyInputGain (buffer, numInputs, s.inputGain, detection, meters);
+        typename SideChainDetector<Sample>::ChannelStatsArray afterInputGain {};
+        const auto level = detector.measureAndScale (buffer, numInputs, chain.getPreviousInputGain(), s.inputGain,
+                                                     detection, afterInputGain);
+        chain.finishInputGain (s.inputGain, afterInputGain, buffer.getNumChannels(), numInputs, detection, meters);
         chain.advanceGain (source, [&] (const auto& history) { return law.smooth (law.gain (level), history.sumOfOlder()); });
         chain.applyGain (buffer, numInputs, meters);
         chain.applyOutputGain (buffer, numOutputs, s.outputGain, detection, meters);

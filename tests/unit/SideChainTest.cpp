@@ -233,13 +233,52 @@ TEST (SideChainDetector, CutoffIsKeptBelowHalfTheSampleRate)
             juce::AudioBuffer<double> buffer (2, 400);
             fillSine (buffer, c.toneHz, c.rate, 0.5, long (block) * 400);
             const auto before = buffer;
-            level = detector.loudest (buffer, 2, Detection::rms);
+            SideChainDetector<double>::ChannelStatsArray scaled;
+            level = detector.measureAndScale (buffer, 2, 1.0, 1.0, Detection::rms, scaled);
             ASSERT_EQ (buffer.getSample (1, 17), before.getSample (1, 17)) << "the side chain leaves the block alone";
         }
 
         EXPECT_GE (level, c.minimumLevel) << c.what;
         EXPECT_LE (level, c.maximumLevel) << c.what;
     }
+}
+
+// The pass that measures the side chain also ramps the input gain: it must
+// scale and measure each channel exactly as the chain's own ramp does.
+TEST (SideChainDetector, InputGainRampMatchesTheChainsRamp)
+{
+    const auto check = [] (auto zero)
+    {
+        using Sample = decltype (zero);
+        const std::pair<double, double> ramps[] = { { 1.0, 1.0 }, { 0.5, 0.5 }, { 1.0, 0.25 }, { 0.3, 3.9 } };
+
+        for (const auto& [from, to] : ramps)
+            for (const int channels : { 1, 2, 3 })
+                for (const int size : { 0, 1, 67, 480 })
+                {
+                    SCOPED_TRACE (testing::Message() << from << " -> " << to << ", " << channels << " channels, " << size << " samples");
+                    juce::AudioBuffer<Sample> fused (channels, size);
+                    fillSine (fused, 3000.0, 48000.0, 0.8);
+                    auto separate = fused;
+
+                    SideChainDetector<Sample> detector;
+                    detector.prepare (48000.0);
+                    detector.setCutoff (SideChainShape::highPass, 4.5f);
+                    typename SideChainDetector<Sample>::ChannelStatsArray scaled {};
+                    detector.measureAndScale (fused, 2, from, to, Detection::peak, scaled);
+
+                    for (int ch = 0; ch < channels; ++ch)
+                    {
+                        const auto expected = kellwyn::dynamics::scaleAndMeasure (separate.getWritePointer (ch), size, from, to);
+                        for (int i = 0; i < size; ++i)
+                            ASSERT_EQ (fused.getSample (ch, i), separate.getSample (ch, i)) << ch << ":" << i;
+                        EXPECT_EQ (scaled[size_t (ch)].peak, expected.peak) << ch;
+                        EXPECT_NEAR (scaled[size_t (ch)].rms(), expected.rms(), 1.0e-12) << ch;
+                    }
+                }
+    };
+    check (float {});
+    check (double {});
 }
 
 // The law acts on its test signal in both precisions, and the two agree.
