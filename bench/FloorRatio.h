@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kellwyn::bench
 {
@@ -28,5 +28,25 @@ juce::AudioBuffer<Sample> makeBlock (int blockSize, int numChannels = channels)
         for (int i = 0; i < blockSize; ++i)
             block.setSample (ch, i, Sample (0.5 * std::sin (0.05 * i + ch) + 0.1 * (random.nextDouble() - 0.5)));
     return block;
+}
+/** Times the processor's block processing over the test block, at the block
+    size of the run and in the precision of Sample. Set the processor's
+    parameters and layout before. */
+template <typename Sample>
+void timeBlocks (benchmark::State& state, juce::AudioProcessor& processor)
+{
+    const auto blockSize = int (state.range (0));
+    processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
+                                                                     : juce::AudioProcessor::singlePrecision);
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto block = makeBlock<Sample> (blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    countSamples (state, blockSize);
 }
 } // namespace kellwyn::bench

@@ -8,20 +8,8 @@ namespace
 template <typename Sample>
 void morlisk (benchmark::State& state)
 {
-    const auto blockSize = int (state.range (0));
     MorliskAudioProcessor processor;
-    processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                     : juce::AudioProcessor::singlePrecision);
-    processor.prepareToPlay (kellwyn::bench::sampleRate, blockSize);
-    auto block = kellwyn::bench::makeBlock<Sample> (blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
-    kellwyn::bench::countSamples (state, blockSize);
+    kellwyn::bench::timeBlocks<Sample> (state, processor);
 }
 } // namespace
 

@@ -12,24 +12,13 @@ namespace
 template <class Processor, typename Sample>
 void sideChain (benchmark::State& state)
 {
-    const auto blockSize = int (state.range (0));
     Processor processor;
     processor.getAutomation().stop();
-    processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                     : juce::AudioProcessor::singlePrecision);
     processor.parameters.getParameter ("threshold")->setValueNotifyingHost (std::is_same_v<Processor, VeskAudioProcessor> ? 0.0f : 1.0f);
-    processor.prepareToPlay (kellwyn::bench::sampleRate, blockSize);
-    auto block = kellwyn::bench::makeBlock<Sample> (blockSize);
-    juce::MidiBuffer midi;
+    kellwyn::bench::timeBlocks<Sample> (state, processor);
 
-    for (auto _ : state)
-    {
-        processor.processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-    }
     if (! (processor.getCurrentGain() != 1.0))
         state.SkipWithError ("the gain law did not act on the test block");
-    kellwyn::bench::countSamples (state, blockSize);
 }
 } // namespace
 

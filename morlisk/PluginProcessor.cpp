@@ -18,15 +18,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
     using kellwyn::morlisk::minimumRatio;
 
     return kellwyn::makeParameterLayout ({
-        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
-        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        kellwyn::dynamics::inputGainParameter(),
+        kellwyn::dynamics::outputGainParameter(),
         { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f },
         { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f },
         { "ratio", "Ratio", "", minimumRatio, maximumRatio, 0.01f, 1.0f, 3.0f },
         kellwyn::dynamics::dynamicsParameter (morliskDynamics),
         kellwyn::dynamics::hostMeterParameter(),
-        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
-        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        kellwyn::dynamics::modeParameter(),
+        kellwyn::dynamics::bypassParameter(),
     });
 }
 } // namespace

@@ -16,14 +16,14 @@ const kellwyn::dynamics::DynamicsTraits trevaneDynamics { 1.0f, 3.0f, 0.01f, 0.0
 juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
 {
     return kellwyn::makeParameterLayout ({
-        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
-        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        kellwyn::dynamics::inputGainParameter(),
+        kellwyn::dynamics::outputGainParameter(),
         { "threshold", "Threshold", "db", 0.0316227749f, 0.501187205f, 0.0001f, 0.5f, 0.125892535f },
         { "lowpasshz", "LowPass Hz", "Hz", 1.0f, 20.0f, 0.001f, 1.0f, 20.0f },
         kellwyn::dynamics::dynamicsParameter (trevaneDynamics),
         kellwyn::dynamics::hostMeterParameter(),
-        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
-        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        kellwyn::dynamics::modeParameter(),
+        kellwyn::dynamics::bypassParameter(),
     });
 }
 } // namespace

@@ -19,15 +19,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameters()
     using kellwyn::vesk::minimumDepth;
 
     return kellwyn::makeParameterLayout ({
-        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
-        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f },
+        kellwyn::dynamics::inputGainParameter(),
+        kellwyn::dynamics::outputGainParameter(),
         { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f },
         { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f },
         { "depth", "Depth", "db", minimumDepth, maximumDepth, 0.01f, 1.0f, 3.0f },
         kellwyn::dynamics::dynamicsParameter (veskDynamics),
         kellwyn::dynamics::hostMeterParameter(),
-        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
-        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+        kellwyn::dynamics::modeParameter(),
+        kellwyn::dynamics::bypassParameter(),
     });
 }
 } // namespace

@@ -6,11 +6,28 @@
 
 namespace kellwyn::dynamics
 {
+/** The table rows Trevane, Vesk and Morlisk share besides "dynamics" and
+    "hostmeter": input and output gain (linear, -12 dB to +12 dB with unity
+    in the middle of the control), the detection mode (RMS below 0.5, peak
+    above) and the internal bypass. */
+inline ParameterSpec inputGainParameter()
+{
+    return { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f };
+}
+
+inline ParameterSpec outputGainParameter()
+{
+    return { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f };
+}
+
+inline ParameterSpec modeParameter() { return { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f }; }
+inline ParameterSpec bypassParameter() { return { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f }; }
+
 /** The part of Trevane, Vesk and Morlisk that is the same in all three: the
     meter feed their editors read, "dynamics" automation with its 20 ms timer,
     and the internal bypass that resets them. The plug-in supplies its
-    parameter table (with dynamicsParameter(), hostMeterParameter() and a
-    "bypass" switch), its gain law and its reset(), which calls resetDynamics().
+    parameter table (with dynamicsParameter(), hostMeterParameter() and
+    bypassParameter()), its gain law and its reset(), which calls resetDynamics().
 
     The meters and the automation selector of the kit read a processor through
     getMeterFeed() and getAutomation(). */

@@ -16,7 +16,7 @@ public:
         : DynamicsProcessor (traits(), dynamicsTraits, makeParameterLayout ({
               dynamics::dynamicsParameter (dynamicsTraits),
               dynamics::hostMeterParameter(),
-              { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f } }))
+              dynamics::bypassParameter() }))
     {
     }
 
@@ -72,6 +72,20 @@ private:
     dynamics::GainChain<float, 4> floatChain;
     dynamics::GainChain<double, 4> doubleChain;
 };
+
+/** Whether a meter feed is as a reset leaves it: unity gain, every level
+    zero and no clip flag set. */
+inline bool isAtRest (const dynamics::MeterFeed& feed)
+{
+    using dynamics::MeterStage;
+
+    for (const auto stage : { MeterStage::input, MeterStage::output, MeterStage::gain })
+        for (int channel = 0; channel < dynamics::MeterFeed::maxChannels; ++channel)
+            if (feed.getLevel (stage, channel) != 0.0 || feed.getClip (stage, channel))
+                return false;
+
+    return feed.getDisplayGain() == 1.0;
+}
 
 /** What a parameter told its listeners, in order: gesture starts ('b'), values
     ('v') and gesture ends ('e'). Single-threaded: drive the automation with

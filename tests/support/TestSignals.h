@@ -3,6 +3,7 @@
 #include "kit/ProcessorBase.h"
 
 #include <cmath>
+#include <string>
 
 namespace kellwyn::test
 {
@@ -62,5 +63,22 @@ bool allFinite (const juce::AudioBuffer<Sample>& buffer)
             if (! std::isfinite (buffer.getSample (ch, i)))
                 return false;
     return true;
+}
+/** What is wrong with a processed block whose gain may never turn the signal
+    over: the first sample of `out` that is not finite or has the opposite
+    sign of the same sample of `in`. Empty when there is none. */
+template <typename Sample>
+std::string signOrFiniteFault (const juce::AudioBuffer<Sample>& in, const juce::AudioBuffer<Sample>& out)
+{
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const auto x = double (in.getSample (ch, i)), y = double (out.getSample (ch, i));
+            if (! std::isfinite (y))
+                return "not finite at " + std::to_string (ch) + ":" + std::to_string (i);
+            if (x * y < 0.0)
+                return "polarity inverted at " + std::to_string (ch) + ":" + std::to_string (i);
+        }
+    return {};
 }
 } // namespace kellwyn::test

@@ -4,25 +4,22 @@
 #include "kit/gui/ChannelSetName.h"
 #include "morlisk/PluginEditor.h"
 #include "support/ComponentSearch.h"
+#include "support/OpenedEditor.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 using kellwyn::dynamics::AutomationMode;
-using kellwyn::test::findByTooltip;
 using kellwyn::test::findComponent;
 using kellwyn::test::setParameter;
 
 namespace
 {
-const char* const inputTip = "Adjust input gain in the range of -12db to +12db";
-const char* const outputTip = "Adjust output gain in the range of -12db to +12db";
+namespace tips = kellwyn::test::dynamicsTips;
+
 const char* const thresholdTip = "Sets the threshold for compression.";
 const char* const articulateTip = "Sets the articulation level relative to the threshold.";
 const char* const ratioTip = "Sets the compression ratio.";
-const char* const modeTip = "Selects RMS average or Peak average processing.";
-const char* const bypassTip = "Enables internal bypassing.";
-const char* const infoTip = "Displays information about this plugin.";
 
 const juce::Colour background (0xff004477);
 const juce::Colour panel (0xff003055);
@@ -34,24 +31,14 @@ using Selector = kellwyn::dynamics::AutomationButtons<MorliskAudioProcessor>;
 struct MorliskEditor : testing::Test
 {
     MorliskAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    kellwyn::test::OpenedEditor window { processor };
 
     MorliskEditor() { processor.getAutomation().stop(); }
 
-    juce::AudioProcessorEditor& open()
-    {
-        if (editor == nullptr)
-            editor.reset (processor.createEditorIfNeeded());
-        return *editor;
-    }
+    juce::AudioProcessorEditor& open() { return window.get(); }
 
     template <class T>
-    T& find (const char* tooltip)
-    {
-        auto* found = findByTooltip<T> (open(), tooltip);
-        EXPECT_NE (found, nullptr) << tooltip;
-        return *found;
-    }
+    T& find (const char* tooltip) { return window.find<T> (tooltip); }
 
     template <class T>
     std::vector<T*> all()
@@ -100,14 +87,14 @@ TEST_F (MorliskEditor, IsAFixed380By420WindowWithEveryWidgetInPlace)
         const char* tooltip;
         juce::Rectangle<int> bounds;
     } widgets[] = {
-        { inputTip, { 22, 182, 56, 200 } },
-        { outputTip, { 302, 182, 56, 200 } },
+        { tips::inputGain, { 22, 182, 56, 200 } },
+        { tips::outputGain, { 302, 182, 56, 200 } },
         { thresholdTip, { 100, 275, 60, 60 } },
         { ratioTip, { 160, 275, 60, 60 } },
         { articulateTip, { 220, 275, 60, 60 } },
-        { modeTip, { 157, 229, 66, 20 } },
-        { bypassTip, { 5, 5, 66, 20 } },
-        { infoTip, { 357, 5, 18, 20 } },
+        { tips::mode, { 157, 229, 66, 20 } },
+        { tips::bypass, { 5, 5, 66, 20 } },
+        { tips::info, { 357, 5, 18, 20 } },
     };
     for (const auto& w : widgets)
         EXPECT_EQ (find<juce::Component> (w.tooltip).getBounds(), w.bounds) << w.tooltip;
@@ -132,14 +119,14 @@ TEST_F (MorliskEditor, ControlsShowTheirParameters)
 
     EXPECT_EQ (shownValue (thresholdTip), "-18.00 dB");
     EXPECT_EQ (shownValue (articulateTip), "-12.00 dB");
-    EXPECT_EQ (shownValue (inputTip), "+0.0 dB");
-    EXPECT_EQ (find<juce::Button> (modeTip).getButtonText(), "Peak Avg");
-    EXPECT_EQ (find<juce::Button> (bypassTip).getButtonText(), "Bypassed");
+    EXPECT_EQ (shownValue (tips::inputGain), "+0.0 dB");
+    EXPECT_EQ (find<juce::Button> (tips::mode).getButtonText(), "Peak Avg");
+    EXPECT_EQ (find<juce::Button> (tips::bypass).getButtonText(), "Bypassed");
 
     find<juce::Slider> (ratioTip).setValue (4.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (kellwyn::test::getParameter (processor.parameters, "ratio"), 4.5f);
-    find<juce::Button> (modeTip).setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (find<juce::Button> (modeTip).getButtonText(), "RMS Avg");
+    find<juce::Button> (tips::mode).setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (find<juce::Button> (tips::mode).getButtonText(), "RMS Avg");
     EXPECT_FLOAT_EQ (kellwyn::test::getParameter (processor.parameters, "mode"), 0.0f);
 }
 

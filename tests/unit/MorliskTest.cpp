@@ -1,5 +1,7 @@
 #include "morlisk/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/DynamicsTestProcessor.h"
+#include "support/ParameterTable.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -70,51 +72,17 @@ TYPED_TEST_SUITE (MorliskFixture, Precisions);
 
 TEST (MorliskParameters, FollowTheTableInOrder)
 {
-    using Category = juce::AudioProcessorParameter::Category;
-    struct Row
-    {
-        const char* id;
-        const char* name;
-        const char* label;
-        float start, end, interval, skew, defaultValue;
-        bool automatable;
-        Category category;
-    };
-    const Row table[] = {
-        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f, true, Category::genericParameter },
-        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f, true, Category::genericParameter },
-        { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f, true, Category::genericParameter },
-        { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f, true, Category::genericParameter },
-        { "ratio", "Ratio", "", 2.0f, 6.0f, 0.01f, 1.0f, 3.0f, true, Category::genericParameter },
-        { "dynamics", "Dynamics", "", 0.125f, 2.0f, 0.001f, 1.0f, 1.0f, true, Category::genericParameter },
-        { "hostmeter", "Host Meter", "", 0.0177827943f, 1.0f, 0.001f, 5.91946697f, 1.0f, false, Category::compressorLimiterGainReductionMeter },
-        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true, Category::genericParameter },
-        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true, Category::genericParameter },
-    };
+    using namespace kellwyn::test::dynamicsRows;
+    using kellwyn::test::ParameterRow;
 
     MorliskAudioProcessor processor;
-    const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), int (std::size (table)));
-
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        const auto& row = table[i];
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
-        ASSERT_NE (p, nullptr);
-        SCOPED_TRACE (row.id);
-        EXPECT_EQ (p->getParameterID(), row.id);
-        EXPECT_EQ (p->getName (100), row.name);
-        EXPECT_EQ (p->getLabel(), row.label);
-        const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.start);
-        EXPECT_FLOAT_EQ (range.end, row.end);
-        EXPECT_FLOAT_EQ (range.interval, row.interval);
-        EXPECT_FLOAT_EQ (range.skew, row.skew);
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue);
-        EXPECT_FLOAT_EQ (getParameter (processor.parameters, row.id), row.defaultValue);
-        EXPECT_EQ (p->isAutomatable(), row.automatable);
-        EXPECT_EQ (p->getCategory(), row.category);
-    }
+    kellwyn::test::expectParameterTable (processor, {
+        inputGain, outputGain,
+        ParameterRow { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f },
+        ParameterRow { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f },
+        ParameterRow { "ratio", "Ratio", "", 2.0f, 6.0f, 0.01f, 1.0f, 3.0f },
+        ParameterRow { "dynamics", "Dynamics", "", 0.125f, 2.0f, 0.001f, 1.0f, 1.0f },
+        hostMeter, mode, bypass });
 }
 
 TEST (MorliskGainLaw, AtAndAroundThresholdAndArticulationLevel)
@@ -337,15 +305,10 @@ TYPED_TEST (MorliskFixture, ExtremeInputsGiveFiniteOutputOfTheSamePolarity)
                 ASSERT_TRUE (std::isfinite (gain)) << block;
                 ASSERT_GE (gain, minimumGain) << block;
 
-                if (corrupt)
-                    continue;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 480; ++i)
-                    {
-                        const auto x = double (in.getSample (ch, i)), y = double (out.getSample (ch, i));
-                        ASSERT_TRUE (std::isfinite (y)) << "block " << block << " sample " << i;
-                        ASSERT_GE (x * y, 0.0) << "polarity inverted, block " << block << " sample " << i;
-                    }
+                if (! corrupt)
+                {
+                    ASSERT_EQ (kellwyn::test::signOrFiniteFault (in, out), "") << "block " << block;
+                }
             }
         }
 }
@@ -369,14 +332,7 @@ TYPED_TEST (MorliskFixture, BypassPassesAudioBitExactlyAndResetsEverything)
         for (int i = 0; i < 480; ++i)
             ASSERT_EQ (out.getSample (ch, i), in.getSample (ch, i)) << ch << ":" << i;
 
-    const auto& feed = this->processor.getMeterFeed();
-    EXPECT_EQ (feed.getDisplayGain(), 1.0);
-    for (const auto stage : { MeterStage::input, MeterStage::output, MeterStage::gain })
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_EQ (feed.getLevel (stage, ch), 0.0);
-            EXPECT_FALSE (feed.getClip (stage, ch));
-        }
+    EXPECT_TRUE (kellwyn::test::isAtRest (this->processor.getMeterFeed()));
 
     this->processor.getAutomation().publish();
     EXPECT_NEAR (this->processor.parameters.getParameter ("hostmeter")->getValue(), 0.0f, 1.0e-6f); // no reduction

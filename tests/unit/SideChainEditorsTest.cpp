@@ -2,26 +2,21 @@
 // attached to and show, what they paint (probed off screen, away from text),
 // and Trevane's boost meter.
 #include "support/ComponentSearch.h"
+#include "support/OpenedEditor.h"
 #include "support/TestSignals.h"
 #include "trevane/PluginEditor.h"
 #include "vesk/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
-using kellwyn::dynamics::AutomationMode;
 using kellwyn::dynamics::MeterFeed;
 using kellwyn::dynamics::MeterStage;
-using kellwyn::test::findByTooltip;
 using kellwyn::test::findComponent;
 using kellwyn::test::setParameter;
 
 namespace
 {
-const char* const inputTip = "Adjust input gain in the range of -12db to +12db";
-const char* const outputTip = "Adjust output gain in the range of -12db to +12db";
-const char* const modeTip = "Selects RMS average or Peak average processing.";
-const char* const bypassTip = "Enables internal bypassing.";
-const char* const infoTip = "Displays information about this plugin.";
+namespace tips = kellwyn::test::dynamicsTips;
 
 struct Placed
 {
@@ -66,25 +61,25 @@ std::vector<EditorCase> editorCases()
 
     return {
         { "VESK", make<VeskAudioProcessor>, 380, "/HelpManuals/Help-VESK.cshtml",
-          { { inputTip, { 22, 182, 56, 200 } }, { outputTip, { 302, 182, 56, 200 } },
+          { { tips::inputGain, { 22, 182, 56, 200 } }, { tips::outputGain, { 302, 182, 56, 200 } },
             { "Sets the high pass frequency. Default is 4.5Khz (4.5).", { 100, 275, 60, 60 } },
             { "Sets the threshold for de-essing.", { 160, 275, 60, 60 } },
             { "Sets the depth of the cut for plosives. Default is 3.0", { 220, 275, 60, 60 } },
-            { modeTip, { 157, 229, 66, 20 } }, { bypassTip, { 5, 5, 66, 20 } }, { infoTip, { 357, 5, 18, 20 } } },
+            { tips::mode, { 157, 229, 66, 20 } }, { tips::bypass, { 5, 5, 66, 20 } }, { tips::info, { 357, 5, 18, 20 } } },
           { { "Sets the threshold for de-essing.", "-24.00 dB" }, { "Sets the high pass frequency. Default is 4.5Khz (4.5).", "4.500" },
-            { "Sets the depth of the cut for plosives. Default is 3.0", "3.00" }, { inputTip, "+0.0 dB" } },
+            { "Sets the depth of the cut for plosives. Default is 3.0", "3.00" }, { tips::inputGain, "+0.0 dB" } },
           { { 22, 50, 56, 130 }, { 302, 50, 56, 130 } }, { 162, 52, 56, 170 }, { 112, 347, 156, 44 },
           { { "background, left column", 10, 40, veskBackground }, { "background, right column", 370, 170, veskBackground },
             { "title strip", 140, 3, juce::Colours::black }, { "middle panel", 105, 240, veskPanel },
             { "dark band under the meter", 105, 338, veskDark }, { "dark strip beside the meter", 145, 60, veskDark },
             { "track strip", 5, 410, track }, { "meter at rest", 190, 150, juce::Colours::black } } },
         { "Trevane", make<TrevaneAudioProcessor>, 360, "/HelpManuals/Help-Trevane.cshtml",
-          { { inputTip, { 22, 182, 56, 200 } }, { outputTip, { 282, 182, 56, 200 } },
+          { { tips::inputGain, { 22, 182, 56, 200 } }, { tips::outputGain, { 282, 182, 56, 200 } },
             { "Sets the threshold for boost.", { 120, 275, 60, 60 } },
             { "Sets the low pass frequency. Default is 20Khz (20.0).", { 180, 275, 60, 60 } },
-            { modeTip, { 147, 229, 66, 20 } }, { bypassTip, { 5, 5, 66, 20 } }, { infoTip, { 337, 5, 18, 20 } } },
+            { tips::mode, { 147, 229, 66, 20 } }, { tips::bypass, { 5, 5, 66, 20 } }, { tips::info, { 337, 5, 18, 20 } } },
           { { "Sets the threshold for boost.", "-18.00 dB" }, { "Sets the low pass frequency. Default is 20Khz (20.0).", "20.000" },
-            { outputTip, "+0.0 dB" } },
+            { tips::outputGain, "+0.0 dB" } },
           { { 22, 50, 56, 130 }, { 282, 50, 56, 130 } }, { 152, 52, 56, 170 }, { 102, 347, 156, 44 },
           { { "background, left column", 10, 40, trevaneBackground }, { "background, right column", 350, 170, trevaneBackground },
             { "title strip", 130, 3, juce::Colours::black }, { "middle panel", 105, 240, trevanePanel },
@@ -96,22 +91,12 @@ std::vector<EditorCase> editorCases()
 struct SideChainEditor : testing::TestWithParam<EditorCase>
 {
     std::unique_ptr<kellwyn::ProcessorBase> processor = GetParam().create();
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    kellwyn::test::OpenedEditor window { *processor };
 
-    juce::AudioProcessorEditor& open()
-    {
-        if (editor == nullptr)
-            editor.reset (processor->createEditorIfNeeded());
-        return *editor;
-    }
+    juce::AudioProcessorEditor& open() { return window.get(); }
 
     template <class T>
-    T& find (const char* tooltip)
-    {
-        auto* found = findByTooltip<T> (open(), tooltip);
-        EXPECT_NE (found, nullptr) << tooltip;
-        return *found;
-    }
+    T& find (const char* tooltip) { return window.find<T> (tooltip); }
 };
 
 bool near (juce::Colour a, juce::Colour b)
@@ -165,13 +150,13 @@ TEST_P (SideChainEditor, ControlsShowAndSetTheirParameters)
         EXPECT_EQ (box->getText(), text) << tooltip;
     }
 
-    EXPECT_EQ (find<juce::Button> (modeTip).getButtonText(), "RMS Avg");
+    EXPECT_EQ (find<juce::Button> (tips::mode).getButtonText(), "RMS Avg");
     setParameter (processor->parameters, "mode", 1.0f);
     setParameter (processor->parameters, "bypass", 1.0f);
-    EXPECT_EQ (find<juce::Button> (modeTip).getButtonText(), "Peak Avg");
-    EXPECT_EQ (find<juce::Button> (bypassTip).getButtonText(), "Bypassed");
+    EXPECT_EQ (find<juce::Button> (tips::mode).getButtonText(), "Peak Avg");
+    EXPECT_EQ (find<juce::Button> (tips::bypass).getButtonText(), "Bypassed");
 
-    find<juce::Slider> (inputTip).setValue (2.0, juce::sendNotificationSync);
+    find<juce::Slider> (tips::inputGain).setValue (2.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (kellwyn::test::getParameter (processor->parameters, "inputgain"), 2.0f);
 }
 

@@ -3,6 +3,8 @@
 // length, the parameter tables, automation values and the agreement of the
 // two precisions. The plug-ins' own laws are tested in VeskTest and TrevaneTest.
 #include "support/AllocationCounter.h"
+#include "support/DynamicsTestProcessor.h"
+#include "support/ParameterTable.h"
 #include "support/TestSignals.h"
 #include "trevane/PluginProcessor.h"
 #include "vesk/PluginProcessor.h"
@@ -91,70 +93,27 @@ TYPED_TEST_SUITE (SideChainPlugin, Plugins);
 
 TEST (SideChainPlugins, ParametersFollowTheirTablesInOrder)
 {
-    using Category = juce::AudioProcessorParameter::Category;
-    constexpr auto generic = Category::genericParameter;
-    constexpr auto hostMeter = Category::compressorLimiterGainReductionMeter;
-    struct Row
-    {
-        const char* id;
-        const char* name;
-        const char* label;
-        float start, end, interval, skew, defaultValue;
-        bool automatable;
-        Category category;
-    };
-    const Row gains[] = {
-        { "inputgain", "Input Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f, true, generic },
-        { "outputgain", "Output Gain", "db", 0.251188636f, 3.98107195f, 0.001f, 0.431693912f, 1.0f, true, generic },
-    };
-    const Row tail[] = {
-        { "hostmeter", "Host Meter", "", 0.0177827943f, 1.0f, 0.001f, 5.91946697f, 1.0f, false, hostMeter },
-        { "mode", "Mode Select", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true, generic },
-        { "bypass", "Plugin Bypass", "", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, true, generic },
-    };
-    const std::vector<Row> vesk = { gains[0], gains[1],
-        { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f, true, generic },
-        { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f, true, generic },
-        { "depth", "Depth", "db", 1.0f, 10.0f, 0.01f, 1.0f, 3.0f, true, generic },
-        { "dynamics", "Dynamics", "", 0.177827939f, 1.0f, 0.01f, 1.0f, 1.0f, true, generic },
-        tail[0], tail[1], tail[2] };
-    const std::vector<Row> trevane = { gains[0], gains[1],
-        { "threshold", "Threshold", "db", 0.0316227749f, 0.501187205f, 0.0001f, 0.5f, 0.125892535f, true, generic },
-        { "lowpasshz", "LowPass Hz", "Hz", 1.0f, 20.0f, 0.001f, 1.0f, 20.0f, true, generic },
-        { "dynamics", "Dynamics", "", 1.0f, 3.0f, 0.01f, 1.0f, 1.0f, true, generic },
-        tail[0], tail[1], tail[2] };
+    using namespace kellwyn::test::dynamicsRows;
+    using kellwyn::test::ParameterRow;
 
-    VeskAudioProcessor veskProcessor;
-    TrevaneAudioProcessor trevaneProcessor;
-    veskProcessor.getAutomation().stop();
-    trevaneProcessor.getAutomation().stop();
+    VeskAudioProcessor vesk;
+    vesk.getAutomation().stop();
+    kellwyn::test::expectParameterTable (vesk, {
+        inputGain, outputGain,
+        ParameterRow { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f },
+        ParameterRow { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f },
+        ParameterRow { "depth", "Depth", "db", 1.0f, 10.0f, 0.01f, 1.0f, 3.0f },
+        ParameterRow { "dynamics", "Dynamics", "", 0.177827939f, 1.0f, 0.01f, 1.0f, 1.0f },
+        hostMeter, mode, bypass });
 
-    for (const auto& [processor, table] : { std::pair<kellwyn::ProcessorBase*, const std::vector<Row>*> { &veskProcessor, &vesk },
-                                            std::pair<kellwyn::ProcessorBase*, const std::vector<Row>*> { &trevaneProcessor, &trevane } })
-    {
-        SCOPED_TRACE (processor->getName());
-        const auto& parameters = processor->getParameters();
-        ASSERT_EQ (parameters.size(), int (table->size()));
-
-        for (int i = 0; i < parameters.size(); ++i)
-        {
-            const auto& row = (*table)[size_t (i)];
-            auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
-            ASSERT_NE (p, nullptr);
-            SCOPED_TRACE (row.id);
-            EXPECT_EQ (p->getParameterID(), row.id);
-            EXPECT_EQ (p->getName (100), row.name);
-            EXPECT_EQ (p->getLabel(), row.label);
-            const auto& range = p->getNormalisableRange();
-            EXPECT_FLOAT_EQ (range.start, row.start);
-            EXPECT_FLOAT_EQ (range.end, row.end);
-            EXPECT_FLOAT_EQ (range.interval, row.interval);
-            EXPECT_FLOAT_EQ (range.skew, row.skew);
-            EXPECT_FLOAT_EQ (getParameter (processor->parameters, row.id), row.defaultValue);
-            EXPECT_EQ (p->isAutomatable(), row.automatable);
-            EXPECT_EQ (p->getCategory(), row.category);
-        }
-    }
+    TrevaneAudioProcessor trevane;
+    trevane.getAutomation().stop();
+    kellwyn::test::expectParameterTable (trevane, {
+        inputGain, outputGain,
+        ParameterRow { "threshold", "Threshold", "db", 0.0316227749f, 0.501187205f, 0.0001f, 0.5f, 0.125892535f },
+        ParameterRow { "lowpasshz", "LowPass Hz", "Hz", 1.0f, 20.0f, 0.001f, 1.0f, 20.0f },
+        ParameterRow { "dynamics", "Dynamics", "", 1.0f, 3.0f, 0.01f, 1.0f, 1.0f },
+        hostMeter, mode, bypass });
 }
 
 TEST (SideChainPlugins, IdentityAndSkeleton)
@@ -335,14 +294,7 @@ TYPED_TEST (SideChainPlugin, HotInputAtAnySettingGivesFiniteOutputOfTheSamePolar
                         const auto gain = processor->getCurrentGain();
                         ASSERT_TRUE (std::isfinite (gain)) << block;
                         ASSERT_GE (gain, minimumGain) << block;
-
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = 0; i < 480; ++i)
-                            {
-                                const auto x = double (in.getSample (ch, i)), y = double (out.getSample (ch, i));
-                                ASSERT_TRUE (std::isfinite (y)) << "block " << block << " sample " << i;
-                                ASSERT_GE (x * y, 0.0) << "polarity inverted, block " << block << " sample " << i;
-                            }
+                        ASSERT_EQ (kellwyn::test::signOrFiniteFault (in, out), "") << "block " << block;
                     }
                 }
     });
@@ -482,14 +434,7 @@ TYPED_TEST (SideChainPlugin, BypassPassesAudioAndResetsMetersAndGain)
         for (int i = 0; i < 480; ++i)
             ASSERT_EQ (out.getSample (ch, i), in.getSample (ch, i)) << ch << ":" << i;
     EXPECT_EQ (processor->getCurrentGain(), 1.0);
-    const auto& feed = processor->getMeterFeed();
-    EXPECT_EQ (feed.getDisplayGain(), 1.0);
-    for (const auto stage : { MeterStage::input, MeterStage::output, MeterStage::gain })
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            EXPECT_EQ (feed.getLevel (stage, ch), 0.0);
-            EXPECT_FALSE (feed.getClip (stage, ch));
-        }
+    EXPECT_TRUE (kellwyn::test::isAtRest (processor->getMeterFeed()));
 
     // releaseResources() resets as well.
     setParameter (processor->parameters, "bypass", 0.0f);

@@ -1,11 +1,11 @@
 // Trevane's boost law and what its low-passed side chain does with real signals.
+#include "support/SineBlocks.h"
 #include "support/TestSignals.h"
 #include "trevane/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 using kellwyn::dynamics::AutomationMode;
-using kellwyn::test::fillSine;
 using kellwyn::test::setParameter;
 using kellwyn::trevane::BoostLaw;
 
@@ -14,35 +14,13 @@ namespace
 constexpr double defaultThreshold = 0.125892535; // -18 dB
 constexpr double rmsToAmplitude = 1.4142135623730951;
 
-struct TrevaneFixture : testing::Test
+struct TrevaneFixture : kellwyn::test::SineBlocks<TrevaneAudioProcessor>
 {
-    TrevaneAudioProcessor processor;
-    juce::MidiBuffer midi;
-    long position = 0;
-
-    void prepare()
-    {
-        processor.getAutomation().stop();
-        processor.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-        processor.prepareToPlay (48000.0, 480);
-    }
-
     /** Runs `blocks` blocks of a sine, left and right at their own RMS
         levels, and returns the gain after each. */
     std::vector<double> run (double frequency, double leftRms, double rightRms, int blocks)
     {
-        std::vector<double> gains;
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::AudioBuffer<double> buffer (2, 480);
-            fillSine (buffer, frequency, 48000.0, 1.0, position);
-            buffer.applyGain (0, 0, 480, leftRms * rmsToAmplitude);
-            buffer.applyGain (1, 0, 480, rightRms * rmsToAmplitude);
-            position += 480;
-            processor.processBlock (buffer, midi);
-            gains.push_back (processor.getCurrentGain());
-        }
-        return gains;
+        return SineBlocks::run (frequency, leftRms * rmsToAmplitude, rightRms * rmsToAmplitude, blocks);
     }
 };
 } // namespace

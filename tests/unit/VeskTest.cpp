@@ -1,11 +1,11 @@
 // Vesk's gain law and what its high-passed side chain does with real signals.
+#include "support/SineBlocks.h"
 #include "support/TestSignals.h"
 #include "vesk/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 using kellwyn::dynamics::MeterStage;
-using kellwyn::test::fillSine;
 using kellwyn::test::setParameter;
 using kellwyn::vesk::DeEsserLaw;
 
@@ -19,33 +19,10 @@ double crossingGain (double depth)
     return 1.0 - std::log10 (1.0 / (1.0 - 0.9 * d));
 }
 
-struct VeskFixture : testing::Test
+struct VeskFixture : kellwyn::test::SineBlocks<VeskAudioProcessor>
 {
-    VeskAudioProcessor processor;
-    juce::MidiBuffer midi;
-    long position = 0;
-
-    void prepare (juce::AudioProcessor::ProcessingPrecision precision = juce::AudioProcessor::doublePrecision)
-    {
-        processor.getAutomation().stop();
-        processor.setProcessingPrecision (precision);
-        processor.prepareToPlay (48000.0, 480);
-    }
-
-    /** Runs `blocks` blocks of a stereo sine and returns the gain after each. */
-    std::vector<double> run (double frequency, double amplitude, int blocks)
-    {
-        std::vector<double> gains;
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::AudioBuffer<double> buffer (2, 480);
-            fillSine (buffer, frequency, 48000.0, amplitude, position);
-            position += 480;
-            processor.processBlock (buffer, midi);
-            gains.push_back (processor.getCurrentGain());
-        }
-        return gains;
-    }
+    /** Runs `blocks` blocks of a sine of the same amplitude on both channels. */
+    std::vector<double> run (double frequency, double amplitude, int blocks) { return SineBlocks::run (frequency, amplitude, amplitude, blocks); }
 };
 } // namespace
 
@@ -126,14 +103,7 @@ TEST_F (VeskFixture, HighPassedSideChainDecides)
 TEST_F (VeskFixture, LouderChannelDecidesForBoth)
 {
     prepare();
-    for (int b = 0; b < 20; ++b)
-    {
-        juce::AudioBuffer<double> buffer (2, 480);
-        fillSine (buffer, 8000.0, 48000.0, 0.3, position);
-        position += 480;
-        buffer.applyGain (0, 0, 480, 0.01);   // left quiet, right sibilant
-        processor.processBlock (buffer, midi);
-    }
+    SineBlocks::run (8000.0, 0.003, 0.3, 20);   // left quiet, right sibilant
 
     EXPECT_LT (processor.getCurrentGain(), 0.7);
     const auto& feed = processor.getMeterFeed();
