@@ -125,15 +125,7 @@ void OmbrelAudioProcessorEditor::paint (juce::Graphics& g)
     const auto s = scale;
 
     g.fillAll (background);
-    g.setColour (juce::Colours::black);
-    g.fillRect (titleArea);
-
-    g.setColour (juce::Colour (0xffeeeeee));
-    g.setFont (editorFont (25.0f * s, juce::Font::bold | juce::Font::italic));
-    drawTextCentredOn (g, "Ombrel", titleArea.getCentreX(), titleArea.getCentreY() + scaled (7));
-    g.setColour (juce::Colours::silver);
-    g.setFont (editorFont (10.0f * s));
-    drawTextCentredOn (g, "TM", titleArea.getCentreX() + scaled (70), titleArea.getCentreY());
+    kellwyn::drawTitleStrip (g, titleArea, "Ombrel", scaled (70), s);
 
     g.setColour (background.contrasting (0.8f));
     g.setFont (editorFont (18.0f * s, juce::Font::bold));

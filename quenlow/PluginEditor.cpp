@@ -29,14 +29,7 @@ void QuenlowAudioProcessorEditor::paint (juce::Graphics& g)
     const juce::Colour background (backgroundColour);
     g.fillAll (background);
 
-    g.setColour (juce::Colours::black);
-    g.fillRect (titleArea);
-    g.setColour (juce::Colour (0xffeeeeee));
-    g.setFont (kellwyn::editorFont (25.0f, juce::Font::bold | juce::Font::italic));
-    kellwyn::drawTextCentredOn (g, "Quenlow", titleArea.getCentreX(), titleArea.getCentreY() + 7);
-    g.setColour (juce::Colours::silver);
-    g.setFont (kellwyn::editorFont (10.0f));
-    kellwyn::drawTextCentredOn (g, "TM", titleArea.getCentreX() + 55, titleArea.getCentreY());
+    kellwyn::drawTitleStrip (g, titleArea, "Quenlow", 55);
 
     g.setColour (background.darker (0.4f));
     g.fillRoundedRectangle (30.0f, 40.0f, static_cast<float> (getWidth() - 60), static_cast<float> (getHeight() - 70), 5.0f);

@@ -41,14 +41,7 @@ void ZantheAudioProcessorEditor::paint (juce::Graphics& g)
     const juce::Colour background (backgroundColour);
     g.fillAll (background);
 
-    g.setColour (juce::Colours::black);
-    g.fillRect (titleArea);
-    g.setColour (juce::Colour (0xffeeeeee));
-    g.setFont (kellwyn::editorFont (25.0f, juce::Font::bold | juce::Font::italic));
-    kellwyn::drawTextCentredOn (g, "Zanthe", titleArea.getCentreX(), titleArea.getCentreY() + 7);
-    g.setColour (juce::Colours::silver);
-    g.setFont (kellwyn::editorFont (10.0f));
-    kellwyn::drawTextCentredOn (g, "TM", titleArea.getCentreX() + 60, titleArea.getCentreY());
+    kellwyn::drawTitleStrip (g, titleArea, "Zanthe", 60);
 
     // The trim panel is outlined, the two filter panels filled.
     const auto panelWidth = static_cast<float> (getWidth() - 200);

@@ -52,15 +52,7 @@ void DynamicsEditorFrame::paint (juce::Graphics& g)
     const auto width = style.width;
 
     g.fillAll (background);
-    g.setColour (juce::Colours::black);
-    g.fillRect (titleArea);
-
-    g.setColour (juce::Colour (0xffeeeeee));
-    g.setFont (editorFont (25.0f, juce::Font::bold | juce::Font::italic));
-    drawTextCentredOn (g, style.title, titleArea.getCentreX(), titleArea.getCentreY() + 7);
-    g.setColour (juce::Colours::silver);
-    g.setFont (editorFont (10.0f));
-    drawTextCentredOn (g, "TM", titleArea.getCentreX() + style.trademarkOffset, titleArea.getCentreY());
+    drawTitleStrip (g, titleArea, style.title, style.trademarkOffset);
 
     // The middle panel, darker below the gain meter and beside it.
     const auto panel = background.darker();

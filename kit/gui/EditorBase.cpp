@@ -63,4 +63,17 @@ void drawTextCentredOn (juce::Graphics& g, const juce::String& text, int x, int 
 {
     g.drawSingleLineText (text, x, baselineY, juce::Justification::horizontallyCentred);
 }
+
+void drawTitleStrip (juce::Graphics& g, juce::Rectangle<int> titleArea, const juce::String& title,
+                     int trademarkOffset, float scale)
+{
+    g.setColour (juce::Colours::black);
+    g.fillRect (titleArea);
+    g.setColour (juce::Colour (0xffeeeeee));
+    g.setFont (editorFont (25.0f * scale, juce::Font::bold | juce::Font::italic));
+    drawTextCentredOn (g, title, titleArea.getCentreX(), titleArea.getCentreY() + static_cast<int> (7.0f * scale));
+    g.setColour (juce::Colours::silver);
+    g.setFont (editorFont (10.0f * scale));
+    drawTextCentredOn (g, "TM", titleArea.getCentreX() + trademarkOffset, titleArea.getCentreY());
+}
 } // namespace kellwyn

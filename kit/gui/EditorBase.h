@@ -38,4 +38,11 @@ juce::Font editorFont (float height, int styleFlags = juce::Font::plain);
 
 /** Draws one line of text centred horizontally on x, with y as its baseline. */
 void drawTextCentredOn (juce::Graphics&, const juce::String& text, int x, int baselineY);
+
+/** The title strip every editor of the suite opens with: black, the plug-in's
+    name centred on it in large bold italics, and a small "TM" `trademarkOffset`
+    pixels right of the centre. Sizes are multiplied by `scale`; the offset is
+    given already scaled. */
+void drawTitleStrip (juce::Graphics&, juce::Rectangle<int> titleArea, const juce::String& title,
+                     int trademarkOffset, float scale = 1.0f);
 } // namespace kellwyn
