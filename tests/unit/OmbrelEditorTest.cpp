@@ -4,6 +4,7 @@
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/TestSignals.h"
+#include "support/WidgetPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +79,8 @@ TEST_F (OmbrelEditor, LaysOutEveryWidgetAtScaleOne)
     EXPECT_EQ (e.getHeight(), 572);
     EXPECT_EQ (display().getBounds(), juce::Rectangle<int> (24, 72, 412, 412));
 
-    struct Placed { const char* tooltip; juce::Rectangle<int> bounds; };
-    for (const auto& p : { Placed { "Enables internal bypassing.", { 5, 5, 66, 20 } },
-                           Placed { "Displays information about this plugin.", { 437, 5, 18, 20 } } })
-    {
-        auto* widget = findByTooltip<juce::Component> (e, p.tooltip);
-        ASSERT_NE (widget, nullptr) << p.tooltip;
-        EXPECT_EQ (widget->getBounds(), p.bounds) << p.tooltip;
-    }
+    kellwyn::test::expectPlaced (e, { { "Enables internal bypassing.", { 5, 5, 66, 20 } },
+                                      { "Displays information about this plugin.", { 437, 5, 18, 20 } } });
     EXPECT_EQ (scaleButton().getBounds(), juce::Rectangle<int> (397, 5, 18, 20));
     auto* help = kellwyn::test::findComponent<juce::TextButton> (e, [] (juce::TextButton& b) { return b.getButtonText() == "?"; });
     ASSERT_NE (help, nullptr);

@@ -2,6 +2,7 @@
 // to, and the window rendered off screen, checked at chosen pixels against its
 // drawing rules. Probes sit away from text, so other fonts do not matter.
 #include "support/ComponentSearch.h"
+#include "support/WidgetPlacement.h"
 #include "support/TestSignals.h"
 #include "kit/gui/LookAndFeel.h"
 #include "quenlow/PluginEditor.h"
@@ -67,24 +68,11 @@ TEST_F (QuenlowEditor, IsAFixed260By380WindowWithItsWidgetsInPlace)
     EXPECT_FALSE (editor->isResizable());
     EXPECT_TRUE (editor->isOpaque());
 
-    const struct
-    {
-        const char* tooltip;
-        juce::Rectangle<int> bounds;
-    } cases[] = {
+    kellwyn::test::expectPlaced (*editor, {
         { panTip, { 30, 70, 200, 40 } },
         { volumeTip, { 102, 125, 56, 200 } },
         { infoTip, { 240, 5, 18, 20 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto* widget = findByTooltip<juce::Component> (*editor, c.tooltip);
-        ASSERT_NE (widget, nullptr) << c.tooltip;
-        EXPECT_EQ (widget->getBounds(), c.bounds) << c.tooltip;
-        EXPECT_TRUE (widget->isVisible()) << c.tooltip;
-        EXPECT_EQ (widget->getParentComponent(), editor.get()) << c.tooltip;
-    }
+    });
 
     auto& pan = slider (panTip);
     EXPECT_EQ (pan.getSliderStyle(), juce::Slider::LinearHorizontal);

@@ -1,6 +1,7 @@
 // Zanthe's editor: its widgets, where they sit, what they are attached to and
 // what they read; the track properties; the shared look and feel.
 #include "support/ComponentSearch.h"
+#include "support/WidgetPlacement.h"
 #include "support/TestSignals.h"
 #include "kit/gui/LookAndFeel.h"
 #include "zanthe/PluginEditor.h"
@@ -64,11 +65,7 @@ TEST_F (ZantheEditor, IsAFixed280By280WindowOfTheZantheEditorClass)
 
 TEST_F (ZantheEditor, PlacesEveryWidget)
 {
-    const struct
-    {
-        const char* tooltip;
-        juce::Rectangle<int> bounds;
-    } cases[] = {
+    kellwyn::test::expectPlaced (*editor, {
         { trimTip, { 22, 50, 56, 200 } },
         { highPassTip, { 110, 185, 60, 60 } },
         { lowPassTip, { 200, 185, 60, 60 } },
@@ -77,16 +74,7 @@ TEST_F (ZantheEditor, PlacesEveryWidget)
         { highPassButtonTip, { 107, 45, 66, 20 } },
         { lowPassButtonTip, { 197, 45, 66, 20 } },
         { infoTip, { 260, 5, 18, 20 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto* widget = findByTooltip<juce::Component> (*editor, c.tooltip);
-        ASSERT_NE (widget, nullptr) << c.tooltip;
-        EXPECT_EQ (widget->getBounds(), c.bounds) << c.tooltip;
-        EXPECT_TRUE (widget->isVisible()) << c.tooltip;
-        EXPECT_EQ (widget->getParentComponent(), editor.get()) << c.tooltip;
-    }
+    });
 }
 
 TEST_F (ZantheEditor, NamesEachKnobAboveIt)
