@@ -2,6 +2,7 @@
 
 #include "kit/ProcessorBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,6 +54,34 @@ double sineGainThrough (juce::AudioProcessor& processor, double frequency, doubl
     }
 
     return std::sqrt (sumOut / sumIn);
+}
+
+/** Feeds `single` (prepared in single precision) and `twin` (prepared in
+    double precision) the same stereo sine at 48 kHz, block after block, and
+    returns the largest difference between their output samples.
+    `amplitudeOf (b)` gives block b's amplitude (and may change parameters
+    first); `afterBlock()` runs once both have processed a block. */
+template <class AmplitudeOf, class AfterBlock>
+double worstPrecisionDifference (juce::AudioProcessor& single, juce::AudioProcessor& twin, double frequency,
+                                 int blockSize, int blocks, AmplitudeOf&& amplitudeOf, AfterBlock&& afterBlock)
+{
+    juce::MidiBuffer midi;
+    double worst = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto amplitude = amplitudeOf (b);
+        juce::AudioBuffer<float> f (2, blockSize);
+        juce::AudioBuffer<double> d (2, blockSize);
+        fillSine (f, frequency, 48000.0, amplitude, long (b) * blockSize);
+        fillSine (d, frequency, 48000.0, amplitude, long (b) * blockSize);
+        single.processBlock (f, midi);
+        twin.processBlock (d, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (double (f.getSample (ch, i)) - d.getSample (ch, i)));
+        afterBlock();
+    }
+    return worst;
 }
 
 template <typename Sample>

@@ -15,6 +15,7 @@ using kellwyn::morlisk::articulatedGain;
 using kellwyn::test::fillSine;
 using kellwyn::test::getParameter;
 using kellwyn::test::setParameter;
+using kellwyn::test::worstPrecisionDifference;
 
 namespace
 {
@@ -423,22 +424,12 @@ TEST (Morlisk, FloatAndDoubleAgree)
         p->prepareToPlay (48000.0, 256);
     }
 
-    juce::MidiBuffer midi;
-    double worstSample = 0, worstGain = 0;
-    for (int block = 0; block < 80; ++block)
+    double worstGain = 0;
+    // Loud, quiet and over-the-top passages: compression, articulation and the guard.
+    const auto worstSample = worstPrecisionDifference (single, twin, 700.0, 256, 80, [] (int block)
     {
-        // Loud, quiet and over-the-top passages: compression, articulation and the guard.
-        const auto amplitude = block < 20 ? 0.6 : block < 40 ? 0.09 : block < 50 ? 1.4 : 0.05;
-        juce::AudioBuffer<float> f (2, 256);
-        juce::AudioBuffer<double> d (2, 256);
-        fillSine (f, 700.0, 48000.0, amplitude, long (block) * 256);
-        fillSine (d, 700.0, 48000.0, amplitude, long (block) * 256);
-        single.processBlock (f, midi);
-        twin.processBlock (d, midi);
-        for (int i = 0; i < 256; ++i)
-            worstSample = std::max (worstSample, std::abs (double (f.getSample (0, i)) - d.getSample (0, i)));
-        worstGain = std::max (worstGain, std::abs (single.getCurrentGain() - twin.getCurrentGain()));
-    }
+        return block < 20 ? 0.6 : block < 40 ? 0.09 : block < 50 ? 1.4 : 0.05;
+    }, [&] { worstGain = std::max (worstGain, std::abs (single.getCurrentGain() - twin.getCurrentGain())); });
     EXPECT_LT (worstSample, 1.0e-5);
     EXPECT_LT (worstGain, 1.0e-5);
     EXPECT_GT (single.getCurrentGain(), 1.0); // the run ended in the articulation boost

@@ -9,6 +9,7 @@
 using kellwyn::test::allFinite;
 using kellwyn::test::fillSine;
 using kellwyn::test::setParameter;
+using kellwyn::test::worstPrecisionDifference;
 using Set = juce::AudioChannelSet;
 
 namespace
@@ -463,21 +464,11 @@ TEST (Quenlow, FloatAndDoubleAgree)
         p->prepareToPlay (48000.0, 480);
     }
 
-    juce::MidiBuffer midi;
-    double worst = 0;
-    for (int b = 0; b < 30; ++b)
+    const auto worst = worstPrecisionDifference (single, twin, 3000.0, 480, 30, [&] (int b)
     {
         for (auto* p : { &single, &twin })
             setParameter (p->parameters, "pan", float (b % 7 - 3) * 2.9f);
-        juce::AudioBuffer<float> f (2, 480);
-        juce::AudioBuffer<double> d (2, 480);
-        fillSine (f, 3000.0, 48000.0, 0.4, long (b) * 480);
-        fillSine (d, 3000.0, 48000.0, 0.4, long (b) * 480);
-        single.processBlock (f, midi);
-        twin.processBlock (d, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 480; ++i)
-                worst = std::max (worst, std::abs (double (f.getSample (ch, i)) - d.getSample (ch, i)));
-    }
+        return 0.4;
+    }, [] {});
     EXPECT_LT (worst, 1.0e-4);
 }

@@ -22,6 +22,7 @@ using kellwyn::dynamics::SideChainShape;
 using kellwyn::test::fillSine;
 using kellwyn::test::getParameter;
 using kellwyn::test::setParameter;
+using kellwyn::test::worstPrecisionDifference;
 
 namespace
 {
@@ -246,21 +247,12 @@ TYPED_TEST (SideChainPlugin, FloatAndDoubleAgree)
     using Case = typename TestFixture::Plugin;
     auto single = prepared<TypeParam> (juce::AudioProcessor::singlePrecision, 48000.0, 256);
     auto twin = prepared<TypeParam> (juce::AudioProcessor::doublePrecision, 48000.0, 256);
-    juce::MidiBuffer midi;
-    double worstSample = 0.0, worstGain = 0.0;
-
-    for (int block = 0; block < 80; ++block)
+    double worstGain = 0.0;
+    // Quiet, active and over-the-top passages: unity, the law and the peak guard.
+    const auto worstSample = worstPrecisionDifference (*single, *twin, Case::activeFrequency, 256, 80, [] (int block)
     {
-        // Quiet, active and over-the-top passages: unity, the law and the peak guard.
-        const auto amplitude = block < 10 ? 0.001 : block < 50 ? Case::activeAmplitude : block < 60 ? 1.6 : Case::activeAmplitude;
-        auto f = sine<float> (Case::activeFrequency, amplitude, long (block) * 256, 256);
-        auto d = sine<double> (Case::activeFrequency, amplitude, long (block) * 256, 256);
-        single->processBlock (f, midi);
-        twin->processBlock (d, midi);
-        for (int i = 0; i < 256; ++i)
-            worstSample = std::max (worstSample, std::abs (double (f.getSample (0, i)) - d.getSample (0, i)));
-        worstGain = std::max (worstGain, std::abs (single->getCurrentGain() - twin->getCurrentGain()));
-    }
+        return block < 10 ? 0.001 : block < 50 ? Case::activeAmplitude : block < 60 ? 1.6 : Case::activeAmplitude;
+    }, [&] { worstGain = std::max (worstGain, std::abs (single->getCurrentGain() - twin->getCurrentGain())); });
 
     EXPECT_LT (worstSample, 1.0e-5);
     EXPECT_LT (worstGain, 1.0e-5);

@@ -7,6 +7,7 @@
 using kellwyn::test::allFinite;
 using kellwyn::test::fillSine;
 using kellwyn::test::setParameter;
+using kellwyn::test::worstPrecisionDifference;
 using kellwyn::test::sineGainThrough;
 
 namespace
@@ -187,19 +188,7 @@ TEST (Zanthe, FloatAndDoubleAgree)
         p->prepareToPlay (48000.0, 480);
     }
 
-    juce::MidiBuffer midi;
-    double worst = 0;
-    for (int b = 0; b < 20; ++b)
-    {
-        juce::AudioBuffer<float> f (2, 480);
-        juce::AudioBuffer<double> d (2, 480);
-        fillSine (f, 3000.0, 48000.0, 0.4, long (b) * 480);
-        fillSine (d, 3000.0, 48000.0, 0.4, long (b) * 480);
-        single.processBlock (f, midi);
-        twin.processBlock (d, midi);
-        for (int i = 0; i < 480; ++i)
-            worst = std::max (worst, std::abs (double (f.getSample (0, i)) - d.getSample (0, i)));
-    }
+    const auto worst = worstPrecisionDifference (single, twin, 3000.0, 480, 20, [] (int) { return 0.4; }, [] {});
     EXPECT_LT (worst, 1.0e-4);
 }
 
