@@ -76,6 +76,11 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     parameters.state = tree;
 }
 
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : parameters.getParameter ("bypass");
+}
+
 bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)
 {
     const auto in = layouts.getMainInputChannelSet();

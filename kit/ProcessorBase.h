@@ -67,6 +67,14 @@ public:
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The plug-in's own "bypass" parameter, when its table has one, so that
+        a host's bypass acts on it and the framework adds no second one (VST3,
+        VST2). Not in LV2: the framework's LV2 wrapper would write the host's
+        "enabled" port into it on every block, overriding the plug-in's own
+        button and the value a saved project restores; there the host's
+        bypass stays the framework's. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     static bool isLayoutAllowed (BusRule, const BusesLayout&);
 

@@ -16,11 +16,11 @@ struct Case
     const char* format; // the format's name in the framework: "VST3", "LV2" or "VST"
 };
 
-std::vector<Case> allCases()
+std::vector<Case> casesIn (std::initializer_list<const char*> formats)
 {
     std::vector<Case> cases;
     for (const auto& plugin : hostedPlugins)
-        for (const auto* format : { "VST3", "LV2", "VST" })
+        for (const auto* format : formats)
             cases.push_back ({ &plugin, format });
     return cases;
 }
@@ -134,4 +134,58 @@ TEST_P (HostedPluginTest, StateRoundTripsThroughTheFormat)
     EXPECT_EQ (stateOf (*restored), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P (Built, HostedPluginTest, testing::ValuesIn (allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (Built, HostedPluginTest, testing::ValuesIn (casesIn ({ "VST3", "LV2", "VST" })), caseName);
+
+// A host's bypass acts on the plug-in's own "Plugin Bypass" where it has one,
+// and no second bypass appears; a plug-in without one gets the framework's
+// (VST3). The parameters hosts list keep the processor's order, so saved
+// projects and automation find them where they were. (LV2 hosts list
+// parameters in no set order, and keep their own bypass apart.)
+using HostBypassTest = HostedPluginTest;
+
+TEST_P (HostBypassTest, IsThePluginsOwn)
+{
+    const juce::String format (GetParam().format);
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto processorNames = juce::StringArray::fromLines (
+        juce::File (referenceFolder).getChildFile (GetParam().plugin->name).getChildFile ("parameters.txt").loadFileAsString());
+    ASSERT_FALSE (processorNames.isEmpty());
+    const bool hasOwnBypass = processorNames.contains ("Plugin Bypass");
+
+    juce::StringArray hostNames;
+    for (auto* parameter : instance->getParameters())
+        hostNames.add (parameter->getName (100));
+    auto expectedNames = processorNames;
+    if (format == "VST3" && ! hasOwnBypass)
+        expectedNames.add ("Bypass");
+    EXPECT_EQ (hostNames, expectedNames);
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    if (! hasOwnBypass)
+        return;
+    if (format == "VST3")
+    {
+        EXPECT_EQ (bypass->getName (100), "Plugin Bypass");
+    }
+
+    // The host bypasses; the plug-in's own parameter, saved with its settings,
+    // says so in a fresh instance.
+    instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
+    bypass->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> block (hostcheck::bufferChannels (*instance), hostcheck::blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (block, midi);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), int (state.getSize()));
+    const auto ownBypass = restored->getParameters()[processorNames.indexOf ("Plugin Bypass")];
+    EXPECT_EQ (ownBypass->getValue(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, HostBypassTest, testing::ValuesIn (casesIn ({ "VST3", "VST" })), caseName);

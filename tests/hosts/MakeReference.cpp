@@ -30,6 +30,17 @@ int main (int argc, char** argv)
         // the next (Morlisk starts its gain ramps from the gains in force at
         // prepareToPlay).
         auto processor = plugin.create();
+
+        // The parameters in the processor's order, by name: the lists hosts see.
+        juce::StringArray names;
+        for (auto* parameter : processor->getParameters())
+            names.add (parameter->getName (100));
+        if (! dir.getChildFile ("parameters.txt").replaceWithText (names.joinIntoString ("\n")))
+        {
+            std::fprintf (stderr, "cannot write into %s\n", dir.getFullPathName().toRawUTF8());
+            return 1;
+        }
+
         for (const bool useDouble : { false, true })
         {
             const bool ok = useDouble ? write (dir.getChildFile ("double.f64"), kellwyn::hostcheck::run<double> (*processor))
