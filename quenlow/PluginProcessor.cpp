@@ -5,10 +5,15 @@
 
 namespace
 {
+// Stereo in by default: a host that never negotiates a layout (Ardour, in
+// every format; the fixed ports of LV2) then gives a stereo source both its
+// channels. On a mono track such a host feeds the one channel to both inputs,
+// which comes out exactly as from the mono input; hosts that negotiate still
+// get a true mono input.
 const kellwyn::ProcessorTraits quenlowTraits {
     kellwyn::quenlow::identity,
     kellwyn::BusRule::monoOrStereoToStereo,
-    juce::AudioChannelSet::mono(),
+    juce::AudioChannelSet::stereo(),
     0.01, // tail: the far channel's delay
 };
 

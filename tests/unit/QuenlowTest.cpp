@@ -86,13 +86,15 @@ struct ScopedFloatingPointTraps
 
 TYPED_TEST_SUITE (QuenlowFixture, Precisions);
 
-TEST (Quenlow, MonoInStereoOutByDefaultWithItsParameters)
+// Stereo in by default, so that a host which never asks for a layout gives a
+// stereo source both its channels; mono in stays available.
+TEST (Quenlow, StereoInStereoOutByDefaultWithItsParameters)
 {
     QuenlowAudioProcessor p;
     EXPECT_EQ (p.getName(), "Quenlow");
-    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), Set::mono());
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), Set::stereo());
     EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), Set::stereo());
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.01);
 
@@ -134,6 +136,36 @@ TYPED_TEST (QuenlowFixture, CentredAtUnityVolumePassesTheInputOnBothOutputs)
     }
 }
 
+// A host that keeps the stereo input on a mono track feeds the one channel to
+// both inputs; that comes out exactly as from the mono input, while the pan
+// and the volume move.
+TYPED_TEST (QuenlowFixture, MonoSourceOnBothInputsComesOutAsFromTheMonoInput)
+{
+    this->prepare (48000.0, 256, Set::mono());
+    QuenlowAudioProcessor stereoIn;
+    stereoIn.setProcessingPrecision (this->processor.getProcessingPrecision());
+    stereoIn.prepareToPlay (48000.0, 256);
+    ASSERT_EQ (stereoIn.getTotalNumInputChannels(), 2);
+
+    juce::Random random (11);
+    for (int b = 0; b < 12; ++b)
+    {
+        for (auto* p : { &this->processor, &stereoIn })
+        {
+            setParameter (p->parameters, "pan", float (b % 5 - 2) * 4.5f);
+            setParameter (p->parameters, "slider", 0.5f + 0.25f * float (b % 3));
+        }
+        auto monoBlock = this->noise (256, random); // its channel 1 is left over by the host
+        auto bothInputs = monoBlock;
+        bothInputs.copyFrom (1, 0, monoBlock, 0, 0, 256);
+        this->run (monoBlock);
+        stereoIn.processBlock (bothInputs, this->midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (bothInputs.getSample (ch, i), monoBlock.getSample (ch, i)) << "block " << b << " channel " << ch << " sample " << i;
+    }
+}
+
 struct PanCase
 {
     double sampleRate;
@@ -156,6 +188,7 @@ TEST_P (QuenlowPan, FarChannelIsLowPassedDelayedAndScaled)
     {
         using Sample = decltype (sample);
         QuenlowAudioProcessor p;
+        ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::mono(), Set::stereo())));
         juce::MidiBuffer midi;
         p.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
                                                                   : juce::AudioProcessor::singlePrecision);
@@ -264,6 +297,7 @@ TEST_P (QuenlowMove, EachChannelRampsFromItsOwnGain)
 {
     const auto c = GetParam();
     QuenlowAudioProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::mono(), Set::stereo())));
     juce::MidiBuffer midi;
     setParameter (p.parameters, "pan", c.from);
     p.prepareToPlay (44100.0, 256);
