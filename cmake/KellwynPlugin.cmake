@@ -35,13 +35,13 @@ foreach(format VST3 LV2 VST)
     file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/exports/${format}.map" CONTENT "{ global: ${names}; local: *; };\n")
 endforeach()
 
-set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI HELP_PAGE CONTACT
+set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI LV2_CLASS HELP_PAGE CONTACT
     AU_EXPORT_PREFIX AU_MAIN_TYPE AAX_IDENTIFIER AAX_CATEGORY DESCRIPTION)
 set(_kellwyn_identity_lists VST3_CATEGORIES TARGET_FORMATS)
 
 function(kellwyn_identity key)
     cmake_parse_arguments(ID "" "${_kellwyn_identity_keys}" "${_kellwyn_identity_lists}" ${ARGN})
-    foreach(required NAME VERSION CODE BUNDLE_ID LV2_URI CONTACT)
+    foreach(required NAME VERSION CODE BUNDLE_ID LV2_URI LV2_CLASS CONTACT)
         if(NOT ID_${required})
             message(FATAL_ERROR "kellwyn_identity(${key}): ${required} is required")
         endif()
@@ -174,12 +174,20 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         endif()
     endforeach()
     if(TARGET ${key}_LV2)
+        # The suite's LV2 entry points (kit/lv2/EntryPoints.cpp) add what the
+        # framework's LV2 wrapper lacks, and pass the rest to it: its entry
+        # points are renamed for them. A framework that no longer defines
+        # them under these names fails the link.
+        target_compile_definitions(${key}_LV2 PRIVATE
+            lv2_descriptor=kellwyn_framework_lv2_descriptor
+            lv2ui_descriptor=kellwyn_framework_lv2ui_descriptor)
+        target_link_libraries(${key}_LV2 PRIVATE kellwyn_lv2_entry)
         # Runs after the framework's step that writes the bundle's Turtle files.
         # The script is a link dependency: when it changes, the binary is linked
         # again, and both steps run again.
         set(mend "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MendLv2Metadata.cmake")
         add_custom_command(TARGET ${key}_LV2 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}" -P "${mend}"
+            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}" -D "CLASS=${ID_LV2_CLASS}" -P "${mend}"
             VERBATIM)
         set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS "${mend}")
     endif()

@@ -3,9 +3,12 @@
 #include "kit/SavedState.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kellwyn
 {
+static thread_local ProcessorBase* lastConstructed = nullptr;
+
 ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", t.defaultInput, true)
@@ -14,6 +17,18 @@ ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValu
       parameters (*this, &undoManager, juce::Identifier (t.identity.name), std::move (layout)),
       preparedSampleRate (t.initialSampleRate)
 {
+    lastConstructed = this;
+}
+
+ProcessorBase::~ProcessorBase()
+{
+    if (lastConstructed == this)
+        lastConstructed = nullptr;
+}
+
+ProcessorBase* ProcessorBase::takeLastConstructed() noexcept
+{
+    return std::exchange (lastConstructed, nullptr);
 }
 
 const juce::String ProcessorBase::getName() const

@@ -43,6 +43,12 @@ class ProcessorBase : public juce::AudioProcessor
 {
 public:
     ProcessorBase (const ProcessorTraits&, juce::AudioProcessorValueTreeState::ParameterLayout);
+    ~ProcessorBase() override;
+
+    /** The processor constructed last on the calling thread, if it still
+        exists; the next call returns nullptr. The LV2 entry points learn this
+        way which processor the framework's wrapper has just created. */
+    static ProcessorBase* takeLastConstructed() noexcept;
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }

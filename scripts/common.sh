@@ -11,7 +11,7 @@ KELLWYN_PACKAGES=(
     libxext-dev libxcomposite-dev libasound2-dev libjack-jackd2-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
-    lilv-utils lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     dpkg-dev file binutils
 )
 

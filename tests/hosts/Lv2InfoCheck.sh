@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks what lilv (the LV2 host library most Linux hosts use) reads from a
-# built bundle: the plug-in is found by its URI, with its name, maker and ports.
+# built bundle: the plug-in is found by its URI, with its name, maker and ports
+# (its class needs the LV2 core bundle beside it: tests/hosts/Lv2HostTest.cpp).
 # Usage: Lv2InfoCheck.sh BUNDLE URI NAME MAKER
 set -euo pipefail
 bundle=$1 uri=$2 name=$3 maker=$4
@@ -10,7 +11,6 @@ expect() { grep -qE "$1" <<<"$info" || { echo "FAIL: lv2info shows no match for 
 expect "^$uri\$"
 expect "^[[:space:]]*Name:[[:space:]]+$name\$"
 expect "^[[:space:]]*Author:[[:space:]]+$maker\$"
-expect "Class:[[:space:]]+Plugin"
 expect "http://lv2plug.in/ns/lv2core#AudioPort"
 expect "http://lv2plug.in/ns/lv2core#InputPort"
 expect "http://lv2plug.in/ns/lv2core#OutputPort"
