@@ -1,20 +1,7 @@
 #include "kit/gui/Sliders.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 namespace kellwyn
 {
-juce::String decibelText (double gain, int decimals)
-{
-    return juce::Decibels::toString (juce::Decibels::gainToDecibels (gain), decimals);
-}
-
-double gainFromDecibelText (const juce::String& text)
-{
-    // An empty or non-numeric text reads as 0 dB, "-INF" as minus infinity.
-    return juce::Decibels::decibelsToGain (text.getDoubleValue());
-}
-
 RotarySlider::RotarySlider (const juce::String& name, const juce::String& tooltip)
     : RotarySlider (name, tooltip, 48)
 {

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "kit/ValueText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kellwyn
 {
-/** Decibel text of a linear gain: "+0.00 dB", "-6.02 dB", "-INF dB" at or
-    below -100 dB. */
-juce::String decibelText (double gain, int decimals);
-
-/** The gain of a typed decibel text: the number at its start ("-6", "-6 dB",
-    "-INF"), 0 at or below -100 dB, unity when there is no number. */
-double gainFromDecibelText (const juce::String& text);
-
 /** A knob with its name above it and its value in an editable box below. */
 class RotarySlider : public juce::Slider
 {

@@ -7,8 +7,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace kellwyn::test
@@ -124,6 +126,36 @@ inline juce::MemoryBlock wavHeader (int numChannels, int sampleRate, int bytesPe
     header.write ("data", 4);
     header.writeInt (int (dataBytes));
     return header.getMemoryBlock();
+}
+
+/** A mono 16-bit WAV at 8 kHz whose header promises `seconds` of audio, the
+    file extended to hold it without writing it: the file system keeps the
+    silence as a hole, so an hour costs no time to make. */
+inline bool writeLongSilentWav (const juce::File& file, int seconds)
+{
+    const auto dataBytes = juce::int64 (seconds) * 8000 * 2;
+    const auto header = wavHeader (1, 8000, 2, 16, dataBytes);
+    return file.replaceWithData (header.getData(), header.getSize())
+        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getSize() + size_t (dataBytes))) == 0;
+}
+
+/** A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when absent. */
+inline juce::int64 statusBytes (const char* name)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith (juce::String (name) + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+    return 0;
+}
+
+/** Starts the peak resident size ("VmHWM") again from what is resident now. */
+inline void resetPeakResidentSize()
+{
+    if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
+    {
+        std::fputs ("5", clear);
+        std::fclose (clear);
+    }
 }
 
 /** Reads a file back as it is stored; empty when it cannot be read. */

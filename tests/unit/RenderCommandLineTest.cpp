@@ -1,5 +1,6 @@
 // kellwyn-render's command line: the errors a user meets, batches, what it
 // refuses to write over, and states saved and loaded.
+#include "support/CapturedConsole.h"
 #include "support/TestAudioFiles.h"
 #include "tools/render/CommandLine.h"
 #include "kit/Registry.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace kellwyn::render;
+using kellwyn::test::CapturedConsole;
 using kellwyn::test::makeSignal;
 using kellwyn::test::readAudioFile;
 using kellwyn::test::TemporaryFolder;
@@ -14,18 +16,6 @@ using kellwyn::test::writeAudioFile;
 
 namespace
 {
-class CapturedConsole : public Console
-{
-public:
-    void printResult (const juce::String& text) override { out << text << "\n"; }
-    void printError (const juce::String& text) override { err << text << "\n"; }
-    bool showsProgress() const override { return false; }
-    void drawProgress (const juce::String& line) override { progress.add (line); }
-
-    juce::String out, err;
-    juce::StringArray progress;
-};
-
 /** Runs the command line in a folder holding a few files:
     stereo.wav (24-bit), mono.wav (16-bit, 44.1 kHz), six.wav (6 channels),
     twenty.wav (20-bit samples), text.wav (not audio), empty.wav (no bytes)
@@ -120,8 +110,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "--set", "cutoff=1", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
                 { "Zanthe has no parameter 'cutoff'", "trim", "0.251189 to 3.98107", "enablehigh", "0 or 1" } },
     ErrorCase { { "zanthe", "--set", "trim=5", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
-                { "trim=5 is out of range", "trim takes 0.251189 to 3.98107", "highpasshz" } },
-    ErrorCase { { "zanthe", "--set", "lowpasshz=0.5", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "out of range", "1 to 20" } },
+                { "trim=5 is out of range", "trim takes a gain in dB (-12.00 dB to +12.00 dB) or a bare linear factor (0.251189 to 3.98107)",
+                  "highpasshz" } },
+    ErrorCase { { "zanthe", "--set", "lowpasshz=0.5", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "out of range", "1 kHz to 20 kHz" } },
+    ErrorCase { { "zanthe", "--set", "trim=-3dBx", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "'dBx' is not a unit of trim" } },
+    ErrorCase { { "zanthe", "--jobs", "0", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "--jobs takes a whole number of files at once from 1 to 256, not '0'" } },
+    ErrorCase { { "zanthe", "-j", "many", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "-j takes a whole number" } },
+    ErrorCase { { "zanthe", "--report", "stereo.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "--report stereo.wav would write over the input stereo.wav" } },
     ErrorCase { { "zanthe", "--set", "trim=loud", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "'loud' is not a number" } },
     ErrorCase { { "zanthe", "--set", "trim", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "--set takes id=value" } },
     ErrorCase { { "zanthe", "stereo.wav", "mono.wav", "-o", "nowhere" }, exitCode::usage, { "output folder nowhere does not exist" } },
@@ -300,6 +297,11 @@ TEST_F (RenderCommandLine, NotesAValueMovedToTheParametersStep)
 {
     EXPECT_EQ (run ({ "zanthe", "--set", "lowpasshz=3.21234", "--save-state", "a.state" }), exitCode::ok);
     EXPECT_TRUE (console.err.contains ("note: lowpasshz takes steps; 3.21234 is applied as 3.212")) << console.err;
+
+    // In the unit it was typed in; a value that only rounds onto a step as shown goes unnoted.
+    EXPECT_EQ (run ({ "zanthe", "--set", "highpasshz=80.4Hz", "--set", "trim=-6dB", "--save-state", "a.state" }), exitCode::ok);
+    EXPECT_TRUE (console.err.contains ("note: highpasshz takes steps; 80.4 Hz is applied as 80 Hz")) << console.err;
+    EXPECT_FALSE (console.err.contains ("trim")) << console.err;
 }
 
 TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParameters)

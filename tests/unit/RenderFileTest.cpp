@@ -16,7 +16,9 @@ using kellwyn::test::AudioFileContents;
 using kellwyn::test::TemporaryFolder;
 using kellwyn::test::makeSignal;
 using kellwyn::test::readAudioFile;
+using kellwyn::test::statusBytes;
 using kellwyn::test::writeAudioFile;
+using kellwyn::test::writeLongSilentWav;
 
 namespace
 {
@@ -442,29 +444,6 @@ TEST (RenderFile, NeverWritesOverItsInput)
     EXPECT_EQ (folder["in.wav"].loadFileAsString(), before);
 }
 
-namespace
-{
-/** A mono 16-bit WAV at 8 kHz whose header promises `seconds` of audio, the
-    file extended to hold it without writing it: the file system keeps the
-    silence as a hole, so an hour costs no time to make. */
-bool writeLongSilentWav (const juce::File& file, int seconds)
-{
-    const auto dataBytes = juce::int64 (seconds) * 8000 * 2;
-    const auto header = kellwyn::test::wavHeader (1, 8000, 2, 16, dataBytes);
-    return file.replaceWithData (header.getData(), header.getSize())
-        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getSize() + size_t (dataBytes))) == 0;
-}
-
-/** A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when absent. */
-juce::int64 statusBytes (const char* name)
-{
-    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
-        if (line.startsWith (juce::String (name) + ":"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
-    return 0;
-}
-} // namespace
-
 TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)
 {
     TemporaryFolder folder;
@@ -474,12 +453,7 @@ TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)
         const auto name = juce::String (seconds) + ".wav";
         EXPECT_TRUE (writeLongSilentWav (folder[name], seconds));
 
-        // The peak resident size starts again from what is resident now.
-        if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
-        {
-            std::fputs ("5", clear);
-            std::fclose (clear);
-        }
+        kellwyn::test::resetPeakResidentSize();
         const auto residentBefore = statusBytes ("VmRSS");
         size_t heap = 0;
         RenderReport report;

@@ -165,11 +165,28 @@ LevelMeter::LevelMeter (int channels, double sampleRate, std::vector<double> fre
     for (const auto f : frequencies)
         tones.push_back ({ f, 2.0 * std::cos (juce::MathConstants<double>::twoPi * f / sampleRate) });
     goertzel.resize (size_t (numChannels) * tones.size());
+    levels.resize (size_t (numChannels));
+}
+
+double LevelMeter::getPeak() const noexcept
+{
+    double peak = 0;
+    for (const auto& level : levels)
+        peak = juce::jmax (peak, level.peak);
+    return peak;
 }
 
 double LevelMeter::getRms() const noexcept
 {
+    double sumOfSquares = 0;
+    for (const auto& level : levels)
+        sumOfSquares += level.sumOfSquares;
     return count > 0 ? std::sqrt (sumOfSquares / (double (count) * numChannels)) : 0.0;
+}
+
+double LevelMeter::getRms (int channel) const noexcept
+{
+    return count > 0 ? std::sqrt (levels[size_t (channel)].sumOfSquares / double (count)) : 0.0;
 }
 
 double LevelMeter::getToneAmplitude (size_t index) const noexcept
@@ -194,7 +211,7 @@ static juce::String decibels (double amplitude)
 
 juce::String LevelMeter::describe() const
 {
-    auto text = "peak " + decibels (peak) + " dBFS, RMS " + decibels (getRms()) + " dBFS";
+    auto text = "peak " + decibels (getPeak()) + " dBFS, RMS " + decibels (getRms()) + " dBFS";
     for (size_t t = 0; t < tones.size(); ++t)
     {
         const auto f = tones[t].frequency;

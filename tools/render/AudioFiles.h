@@ -111,7 +111,7 @@ juce::int64 encodeSamples (const Sample* source, int* raw, int numSamples, const
 }
 
 /** Levels of a whole file, gathered block by block: peak, RMS, and the
-    level of chosen frequencies (Goertzel), over all channels. */
+    level of chosen frequencies (Goertzel), over all channels and per channel. */
 class LevelMeter
 {
 public:
@@ -123,15 +123,16 @@ public:
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto* x = channels[ch];
-            double peakHere = peak, sum = 0;
+            auto& level = levels[size_t (ch)];
+            double peakHere = level.peak, sum = 0;
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto v = static_cast<double> (x[i]);
                 peakHere = juce::jmax (peakHere, std::abs (v));
                 sum += v * v;
             }
-            peak = peakHere;
-            sumOfSquares += sum;
+            level.peak = peakHere;
+            level.sumOfSquares += sum;
 
             for (size_t t = 0; t < tones.size(); ++t)
             {
@@ -154,19 +155,25 @@ public:
     /** "peak -6.0 dBFS, RMS -14.1 dBFS, 50 Hz -12.0 dB" */
     juce::String describe() const;
 
-    double getPeak() const noexcept { return peak; }
+    int getNumChannels() const noexcept { return numChannels; }
+    /** Over all channels. */
+    double getPeak() const noexcept;
     double getRms() const noexcept;
+    /** Of one channel. */
+    double getPeak (int channel) const noexcept { return levels[size_t (channel)].peak; }
+    double getRms (int channel) const noexcept;
     /** Amplitude of a full-scale sine's fraction at the i-th frequency. */
     double getToneAmplitude (size_t index) const noexcept;
 
 private:
     struct Tone { double frequency, coefficient; };
     struct State { double s1 = 0, s2 = 0; };
+    struct Level { double peak = 0, sumOfSquares = 0; };
 
     int numChannels;
     std::vector<Tone> tones;
     std::vector<State> goertzel;   // channel by tone
-    double peak = 0, sumOfSquares = 0;
+    std::vector<Level> levels;     // per channel
     juce::int64 count = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
-#include "FileRenderer.h"
+#include "Batch.h"
+#include "BatchReport.h"
 #include "OutputFile.h"
 
 #include <cmath>
@@ -12,14 +13,16 @@ namespace
 {
 constexpr int largestBlockSize = 65536;
 constexpr int lowestRate = 8000, highestRate = 384000;
+constexpr int mostJobs = 256;
 
 struct Arguments
 {
     juce::String plugin;
     juce::StringArray assignments;
-    juce::String stateFile, saveStateFile, output;
+    juce::String stateFile, saveStateFile, output, reportFile;
     juce::StringArray inputs;
     RenderOptions options;
+    int jobs = 0;   // 0: one per core
     bool quiet = false, list = false, help = false;
 };
 
@@ -33,7 +36,7 @@ bool parseNumber (const juce::String& text, double& value)
 
 juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
 {
-    const juce::StringArray takesValue { "--set", "--state", "--save-state", "--rate", "--block", "--bits", "--tone", "-o", "--output" };
+    const juce::StringArray takesValue { "--set", "--state", "--save-state", "--rate", "--block", "--bits", "--tone", "--jobs", "-j", "--report", "-o", "--output" };
     bool optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i)
@@ -74,6 +77,7 @@ juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
         if (arg == "--set")                     a.assignments.add (value);
         else if (arg == "--state")              a.stateFile = value;
         else if (arg == "--save-state")         a.saveStateFile = value;
+        else if (arg == "--report")             a.reportFile = value;
         else if (arg == "-o" || arg == "--output") a.output = value;
         else if (arg == "--double")             a.options.useDouble = true;
         else if (arg == "--tail")               a.options.appendTail = true;
@@ -85,6 +89,12 @@ juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
             if (! parseNumber (value, number) || number != std::floor (number) || number < 1 || number > largestBlockSize)
                 return juce::Result::fail ("--block takes a whole number of samples from 1 to " + juce::String (largestBlockSize) + ", not '" + value + "'");
             a.options.blockSize = static_cast<int> (number);
+        }
+        else if (arg == "--jobs" || arg == "-j")
+        {
+            if (! parseNumber (value, number) || number != std::floor (number) || number < 1 || number > mostJobs)
+                return juce::Result::fail (arg + " takes a whole number of files at once from 1 to " + juce::String (mostJobs) + ", not '" + value + "'");
+            a.jobs = static_cast<int> (number);
         }
         else if (arg == "--rate")
         {
@@ -125,7 +135,8 @@ juce::String pluginNames()
 
 juce::String listing()
 {
-    juce::String text;
+    juce::String text = "Ranges and defaults as --set takes them: in the unit the editor shows (dB, kHz,\n"
+                        "on or off), and in brackets as a bare number or in Hz.\n";
     for (const auto& plugin : suite())
     {
         const auto processor = plugin.create();
@@ -140,12 +151,12 @@ juce::String seconds (double value)
     return juce::String (value, value < 10.0 ? 2 : 1) + " s";
 }
 
-/** Draws at most ten times a second, and only once a file has taken a
+/** Draws at most ten times a second, and only once the batch has taken a
     moment: short files render without a bar flickering past. */
 class ProgressBar
 {
 public:
-    ProgressBar (Console& c, juce::String name) : console (c), fileName (std::move (name)) {}
+    explicit ProgressBar (Console& c) : console (c) {}
 
     ~ProgressBar()
     {
@@ -153,7 +164,7 @@ public:
             console.drawProgress ({});
     }
 
-    void show (double fraction)
+    void show (double fraction, const juce::String& text)
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (! console.showsProgress() || now - started < 250.0 || now - lastDrawn < 100.0)
@@ -162,53 +173,80 @@ public:
         constexpr int width = 30;
         const auto filled = juce::jlimit (0, width, static_cast<int> (fraction * width));
         console.drawProgress ("[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled)
-                              + "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%  " + fileName);
+                              + "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%  " + text);
         lastDrawn = now;
         drawn = true;
     }
 
+    /** Clears the bar before a line is printed; it is drawn again with the next step. */
+    void clear()
+    {
+        if (drawn)
+            console.drawProgress ({});
+        lastDrawn = 0;
+        drawn = false;
+    }
+
 private:
     Console& console;
-    juce::String fileName;
     double started = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0;
     bool drawn = false;
 };
 
-struct Job
-{
-    juce::String inputName, outputName;   // as typed
-    juce::File input, output;
-    juce::String refusal;                 // why it is not rendered, when it is not
-};
-
 /** Where each input goes. Nothing is written over an input file, and no
-    two inputs are written to the same output. */
-std::vector<Job> planJobs (const Arguments& a, const juce::File& outputPath, bool intoFolder)
+    two inputs are written to the same output: such a file fails at once. */
+std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& outputPath, bool intoFolder)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    std::vector<Job> jobs;
+    std::vector<BatchFile> batch;
     for (const auto& name : a.inputs)
     {
-        Job job { name, a.output, cwd.getChildFile (name), outputPath, {} };
+        BatchFile file;
+        file.inputName = name;
+        file.outputName = a.output;
+        file.input = cwd.getChildFile (name);
+        file.output = outputPath;
         if (intoFolder)
         {
-            job.output = outputPath.getChildFile (job.input.getFileName());
-            job.outputName = a.output.trimCharactersAtEnd ("/") + "/" + job.input.getFileName();
+            file.output = outputPath.getChildFile (file.input.getFileName());
+            file.outputName = a.output.trimCharactersAtEnd ("/") + "/" + file.input.getFileName();
         }
-        jobs.push_back (job);
+        batch.push_back (file);
     }
 
-    for (size_t i = 0; i < jobs.size(); ++i)
+    const auto refuse = [] (BatchFile& file, const juce::String& why)
     {
-        for (const auto& other : jobs)
-            if (isSameFile (jobs[i].output, other.input) || jobs[i].output == other.input)
-                jobs[i].refusal = "not rendered: its output " + jobs[i].outputName + " is an input file";
+        file.outcome = BatchFile::Outcome::failed;
+        file.error = why;
+    };
+    for (size_t i = 0; i < batch.size(); ++i)
+    {
+        auto& file = batch[i];
+        for (const auto& other : batch)
+            if (isSameFile (file.output, other.input) || file.output == other.input)
+                refuse (file, "not rendered: its output " + file.outputName + " is an input file");
 
-        for (size_t earlier = 0; earlier < i && jobs[i].refusal.isEmpty(); ++earlier)
-            if (jobs[earlier].output == jobs[i].output && jobs[earlier].refusal.isEmpty())
-                jobs[i].refusal = "not rendered: " + jobs[i].outputName + " is already the output of " + jobs[earlier].inputName;
+        for (size_t earlier = 0; earlier < i && file.outcome == BatchFile::Outcome::waiting; ++earlier)
+            if (batch[earlier].output == file.output && batch[earlier].outcome == BatchFile::Outcome::waiting)
+                refuse (file, "not rendered: " + file.outputName + " is already the output of " + batch[earlier].inputName);
     }
-    return jobs;
+    return batch;
+}
+
+/** What the command line prints for a rendered file. */
+juce::String describeResult (const RegisteredPlugin& plugin, const BatchFile& file)
+{
+    const auto& report = file.report;
+    const auto audioSeconds = double (report.outputSamples) / report.sampleRate;
+    // Only a render that took a while says something about speed: setting
+    // up and tearing down a plug-in takes a few milliseconds.
+    juce::String speed;
+    if (file.seconds >= 0.5)
+        speed = ", " + juce::String (juce::roundToInt (audioSeconds / file.seconds)) + "x real time";
+    return juce::String (plugin.identity.name) + " " + plugin.identity.version + ": " + file.inputName + " -> " + file.outputName
+         + " (" + seconds (audioSeconds) + speed + ")\n"
+         + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
+         + "  out: " + report.outputText + "; " + report.outputLevels->describe();
 }
 } // namespace
 
@@ -222,7 +260,10 @@ juce::String usageText()
            "  PLUGIN             a plug-in of this build, in any case: " + pluginNames() + "\n"
            "  -o, --output OUT   the output file, or a folder (needed for several inputs);\n"
            "                     an output file gets its type from its extension\n"
-           "  --set ID=VALUE     set a parameter in its own units (repeatable; see --list)\n"
+           "  --set ID=VALUE     set a parameter (repeatable): in the unit its editor shows,\n"
+           "                     as trim=-3dB, highpasshz=80Hz, lowpasshz=12kHz, enablelow=on,\n"
+           "                     or as a bare number, the plain value the plug-in stores\n"
+           "                     (gains as linear factors, frequencies in kHz); see --list\n"
            "  --state FILE       start from a state block the plug-in saved (--set applies on top)\n"
            "  --save-state FILE  write the plug-in's state block after --state and --set\n"
            "  --block N          the host block size, 1 to 65536 samples (default 512)\n"
@@ -233,9 +274,13 @@ juce::String usageText()
            "                     has it; files at other rates are converted to it first\n"
            "                     (default: each file's own rate)\n"
            "  --tail             add the plug-in's tail after the end of the input\n"
+           "  -j, --jobs N       render up to N files at once, 1 to " + juce::String (mostJobs) + " (default: one per core)\n"
+           "  --report FILE      also write a JSON report: for each input its output, rate,\n"
+           "                     channels, length, peak and RMS per channel in and out, the\n"
+           "                     plug-in and every parameter value used, or why it failed\n"
            "  --tone HZ          also measure the level at this frequency (repeatable)\n"
            "  -q, --quiet        print errors only\n"
-           "  --list             list the plug-ins with their parameters\n"
+           "  --list             list the plug-ins with their parameters, ranges and defaults\n"
            "  -h, --help         show this\n";
 }
 
@@ -282,92 +327,106 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
     AudioFiles files;
     const auto outputPath = cwd.getChildFile (a.output);
     const bool intoFolder = ! a.inputs.isEmpty() && (a.inputs.size() > 1 || outputPath.isDirectory() || a.output.endsWith ("/"));
-    juce::AudioFormat* outputFormat = nullptr;
     if (intoFolder && ! outputPath.isDirectory())
         return fail ("the output folder " + a.output + " does not exist");
     if (! a.inputs.isEmpty() && ! intoFolder)
     {
         if (! outputPath.getParentDirectory().isDirectory())
             return fail ("the folder of " + a.output + " does not exist");
-        outputFormat = files.formatForFileName (outputPath);
-        if (outputFormat == nullptr)
+        if (files.formatForFileName (outputPath) == nullptr)
             return fail (a.output + ": the output's extension gives its type: " + files.extensionList());
     }
 
+    const auto reportPath = cwd.getChildFile (a.reportFile);
+    if (a.reportFile.isNotEmpty())
+    {
+        if (! reportPath.getParentDirectory().isDirectory())
+            return fail ("the folder of --report " + a.reportFile + " does not exist");
+        for (const auto& input : a.inputs)
+            if (isSameFile (cwd.getChildFile (input), reportPath) || cwd.getChildFile (input) == reportPath)
+                return fail ("--report " + a.reportFile + " would write over the input " + input);
+    }
+
+    auto batch = planBatch (a, outputPath, intoFolder);
+    for (const auto& file : batch)
+        if (a.reportFile.isNotEmpty() && (file.output == reportPath || isSameFile (file.output, reportPath)))
+            return fail ("--report " + a.reportFile + " is also the output of " + file.inputName);
+    if (a.reportFile.isNotEmpty() && a.saveStateFile.isNotEmpty() && cwd.getChildFile (a.saveStateFile) == reportPath)
+        return fail ("--report and --save-state name the same file");
+
     if (! a.quiet)
         for (const auto& value : settings.getValues())
-            if (value.applied != value.requested)
-                console.printError ("note: " + value.id + " takes steps; " + juce::String (value.requested) + " is applied as "
-                                    + juce::String (value.applied));
+            if (value.appliedText != value.requestedText)
+                console.printError ("note: " + value.id + " takes steps; " + value.requestedText + " is applied as " + value.appliedText);
 
-    if (a.saveStateFile.isNotEmpty())
+    // The values every file is rendered with, for the report; the state block to keep.
+    std::vector<UsedValue> usedValues;
     {
-        for (const auto& input : a.inputs)
-            if (isSameFile (cwd.getChildFile (input), cwd.getChildFile (a.saveStateFile)))
-                return fail ("--save-state " + a.saveStateFile + " would write over the input " + input);
-
         const auto processor = plugin->create();
         settings.applyTo (*processor);
-        if (auto saved = writeStateFile (*processor, cwd.getChildFile (a.saveStateFile)); saved.failed())
-            return fail (saved.getErrorMessage());
-        if (! a.quiet)
-            console.printResult ("saved the state of " + juce::String (plugin->identity.name) + " to " + a.saveStateFile);
+        usedValues = valuesOf (*processor);
+
+        if (a.saveStateFile.isNotEmpty())
+        {
+            for (const auto& input : a.inputs)
+                if (isSameFile (cwd.getChildFile (input), cwd.getChildFile (a.saveStateFile)))
+                    return fail ("--save-state " + a.saveStateFile + " would write over the input " + input);
+            if (auto saved = writeStateFile (*processor, cwd.getChildFile (a.saveStateFile)); saved.failed())
+                return fail (saved.getErrorMessage());
+            if (! a.quiet)
+                console.printResult ("saved the state of " + juce::String (plugin->identity.name) + " to " + a.saveStateFile);
+        }
     }
 
-    FileRenderer renderer (*plugin, settings, a.options);
     int failures = 0;
-    for (const auto& job : planJobs (a, outputPath, intoFolder))
+    juce::StringArray unfinished;
     {
-        if (job.refusal.isNotEmpty())
+        ProgressBar bar (console);
+        const auto numJobs = a.jobs > 0 ? a.jobs : availableCores();
+        const auto total = static_cast<int> (batch.size());
+        BatchObserver observer;
+        observer.progress = [&] (double fraction, int filesDone, const juce::StringArray& inProgress)
         {
-            console.printError ("kellwyn-render: " + job.inputName + ": " + job.refusal);
-            ++failures;
-            continue;
-        }
-
-        RenderReport report;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        juce::Result result = juce::Result::ok();
+            const auto names = inProgress.joinIntoString (", ");
+            bar.show (fraction, total > 1 ? juce::String (filesDone) + "/" + juce::String (total) + " files  " + names : names);
+        };
+        observer.finished = [&] (const BatchFile& file)
         {
-            ProgressBar bar (console, job.input.getFileName());
-            result = renderer.render (job.input, job.output, outputFormat, report,
-                                      { [&bar] (double fraction) { bar.show (fraction); },
-                                        [&interrupted] { return interrupted.load(); } });
-        }
-        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-
-        if (report.interrupted)
-        {
-            console.printError ("kellwyn-render: interrupted; " + job.outputName + " was not written");
-            return exitCode::interrupted;
-        }
-        if (result.failed())
-        {
-            console.printError ("kellwyn-render: " + job.inputName + ": " + result.getErrorMessage());
-            ++failures;
-            continue;
-        }
-
-        if (! a.quiet)
-        {
-            const auto audioSeconds = double (report.outputSamples) / report.sampleRate;
-            // Only a render that took a while says something about speed:
-            // setting up and tearing down a plug-in takes a few milliseconds.
-            juce::String speed;
-            if (elapsed >= 0.5)
-                speed = ", " + juce::String (juce::roundToInt (audioSeconds / elapsed)) + "x real time";
-            console.printResult (juce::String (plugin->identity.name) + " " + plugin->identity.version + ": " + job.inputName
-                                 + " -> " + job.outputName + " (" + seconds (audioSeconds) + speed + ")\n"
-                                 + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
-                                 + "  out: " + report.outputText + "; " + report.outputLevels->describe());
-        }
-        if (report.inputCutShort)
-            console.printError ("warning: " + job.inputName + " holds less audio than its header says; the missing end was rendered as silence");
-        if (report.limitedSamples > 0)
-            console.printError ("warning: " + job.outputName + ": " + juce::String (report.limitedSamples)
-                                + " samples went past full scale and were limited to it (a float WAV output keeps them)");
+            bar.clear();
+            if (file.outcome == BatchFile::Outcome::interrupted)
+            {
+                unfinished.add (file.outputName);
+                return;
+            }
+            if (file.outcome == BatchFile::Outcome::failed)
+            {
+                console.printError ("kellwyn-render: " + file.inputName + ": " + file.error);
+                ++failures;
+                return;
+            }
+            if (! a.quiet)
+                console.printResult (describeResult (*plugin, file));
+            if (file.report.inputCutShort)
+                console.printError ("warning: " + file.inputName + " holds less audio than its header says; the missing end was rendered as silence");
+            if (file.report.limitedSamples > 0)
+                console.printError ("warning: " + file.outputName + ": " + juce::String (file.report.limitedSamples)
+                                    + " samples went past full scale and were limited to it (a float WAV output keeps them)");
+        };
+        renderBatch (batch, *plugin, settings, a.options, ! intoFolder, numJobs, interrupted, observer);
     }
 
+    if (a.reportFile.isNotEmpty())
+        if (auto written = writeBatchReport (batchReport (*plugin, usedValues, batch), reportPath); written.failed())
+        {
+            console.printError ("kellwyn-render: the report was not written: " + written.getErrorMessage());
+            ++failures;
+        }
+
+    if (! unfinished.isEmpty())
+    {
+        console.printError ("kellwyn-render: interrupted; not written: " + unfinished.joinIntoString (", "));
+        return exitCode::interrupted;
+    }
     return failures > 0 ? exitCode::fileFailed : exitCode::ok;
 }
 } // namespace kellwyn::render

@@ -16,10 +16,14 @@ juce::String formatText (const juce::AudioFormat& format)
     return format.getFormatName().upToFirstOccurrenceOf (" file", false, true);
 }
 
-juce::String describe (double sampleRate, int numChannels, const SampleEncoding& encoding, const juce::AudioFormat& format)
+juce::String typeText (const SampleEncoding& encoding, const juce::AudioFormat& format)
 {
-    return juce::String (juce::roundToInt (sampleRate)) + " Hz, " + channelsText (numChannels) + ", "
-         + encoding.describe() + " " + formatText (format);
+    return encoding.describe() + " " + formatText (format);
+}
+
+juce::String describe (double sampleRate, int numChannels, const juce::String& type)
+{
+    return juce::String (juce::roundToInt (sampleRate)) + " Hz, " + channelsText (numChannels) + ", " + type;
 }
 
 /** The input's broadcast and loop information for the output, when the type
@@ -157,7 +161,10 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     const auto inputEncoding = encodingOf (*reader);
     auto* inputFormat = files.formatOf (*reader);
     report.inputSamples = reader->lengthInSamples;
-    report.inputText = describe (reader->sampleRate, inChannels, inputEncoding, *inputFormat);
+    report.inputRate = reader->sampleRate;
+    report.inputChannels = inChannels;
+    report.inputType = typeText (inputEncoding, *inputFormat);
+    report.inputText = describe (reader->sampleRate, inChannels, report.inputType);
     report.inputCutShort = isShorterThanItsHeaderSays (input, *reader);
 
     InputAudio inputAudio (*reader, options.sampleRate);
@@ -185,7 +192,9 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     if (auto chosen = chooseEncoding (format, inputEncoding, options.encoding, encoding); chosen.failed())
         return chosen;
     const auto outChannels = processor->getTotalNumOutputChannels();
-    report.outputText = describe (rate, outChannels, encoding, format);
+    report.outputChannels = outChannels;
+    report.outputType = typeText (encoding, format);
+    report.outputText = describe (rate, outChannels, report.outputType);
 
     OutputFile file (output);
     if (auto opened = file.open(); opened.failed())

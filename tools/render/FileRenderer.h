@@ -23,7 +23,10 @@ struct RenderOptions
 struct RenderReport
 {
     juce::String inputText, outputText;   // "48000 Hz, stereo, 24-bit WAV"
+    juce::String inputType, outputType;   // "24-bit WAV"
+    double inputRate = 0;                 // the input file's
     double sampleRate = 0;                // the plug-in's and the output's
+    int inputChannels = 0, outputChannels = 0;
     juce::int64 inputSamples = 0, outputSamples = 0;
     std::optional<LevelMeter> inputLevels, outputLevels;
     juce::int64 limitedSamples = 0;       // outside the output's integer range

@@ -1,10 +1,8 @@
 #include "PluginSettings.h"
 
 #include "OutputFile.h"
+#include "ParameterText.h"
 #include "kit/SavedState.h"
-
-#include <cmath>
-#include <cstdlib>
 
 namespace kellwyn::render
 {
@@ -12,44 +10,6 @@ namespace
 {
 /** A state block is a few kilobytes; anything much larger is not one. */
 constexpr juce::int64 largestStateFile = 16 * 1024 * 1024;
-
-juce::String number (double value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.6g", value);
-    return text;
-}
-
-bool isSwitch (const juce::NormalisableRange<float>& range)
-{
-    return range.start == 0.0f && range.end == 1.0f && range.interval == 1.0f;
-}
-
-juce::String rangeText (const juce::RangedAudioParameter& parameter)
-{
-    const auto& range = parameter.getNormalisableRange();
-    if (isSwitch (range))
-        return "0 or 1 (off or on)";
-    return number (range.start) + " to " + number (range.end);
-}
-
-/** Reads the whole text as a number; "on" and "off" for switches. */
-bool parseValue (const juce::String& text, const juce::NormalisableRange<float>& range, double& value)
-{
-    const auto word = text.trim().toLowerCase();
-    if (isSwitch (range) && (word == "on" || word == "off"))
-    {
-        value = word == "on" ? 1.0 : 0.0;
-        return true;
-    }
-
-    const auto utf8 = word.toStdString();
-    if (utf8.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (utf8.c_str(), &end);
-    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
-}
 
 /** Parameter ids are lower-case words; a capital typed by habit still finds them. */
 juce::RangedAudioParameter* findParameter (ProcessorBase& processor, const juce::String& id)
@@ -72,10 +32,9 @@ juce::String describeParameters (ProcessorBase& processor)
             continue;
         ids.add (parameter->getParameterID());
         names.add (parameter->getName (100));
-        ranges.add (rangeText (*parameter));
-        notes.add (parameter->isAutomatable()
-                       ? "default " + number (parameter->convertFrom0to1 (parameter->getDefaultValue()))
-                       : "read-only meter");
+        const ParameterText text (*parameter);
+        ranges.add (parameter->isAutomatable() ? text.rangeText() : juce::String());
+        notes.add (parameter->isAutomatable() ? "default " + text.defaultText() : "read-only meter");
     }
 
     const auto widthOf = [] (const juce::StringArray& column)
@@ -92,6 +51,18 @@ juce::String describeParameters (ProcessorBase& processor)
         table << "  " << ids[i].paddedRight (' ', idWidth) << names[i].paddedRight (' ', nameWidth)
               << ranges[i].paddedRight (' ', rangeWidth) << notes[i] << "\n";
     return table;
+}
+
+std::vector<UsedValue> valuesOf (ProcessorBase& processor)
+{
+    std::vector<UsedValue> used;
+    for (auto* p : processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p); parameter != nullptr && parameter->isAutomatable())
+        {
+            const auto value = processor.parameters.getRawParameterValue (parameter->getParameterID())->load();
+            used.push_back ({ parameter->getParameterID(), value, ParameterText (*parameter).show (value) });
+        }
+    return used;
 }
 
 juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& file, juce::MemoryBlock& result)
@@ -141,7 +112,7 @@ juce::Result PluginSettings::create (const RegisteredPlugin& plugin, const juce:
 
     const auto probe = plugin.create();
     const juce::String name (plugin.identity.name);
-    const auto listing = "\n" + name + " has these parameters (plain values, in their own units):\n" + describeParameters (*probe);
+    const auto listing = "\n" + name + " has these parameters:\n" + describeParameters (*probe);
 
     for (const auto& assignment : assignments)
     {
@@ -156,16 +127,18 @@ juce::Result PluginSettings::create (const RegisteredPlugin& plugin, const juce:
         if (! parameter->isAutomatable())
             return juce::Result::fail ("'" + id + "' is a meter that " + name + " writes; it cannot be set" + listing);
 
-        const auto& range = parameter->getNormalisableRange();
-        double value = 0;
-        if (! parseValue (text, range, value))
-            return juce::Result::fail ("'" + text + "' is not a number (" + id + " takes " + rangeText (*parameter) + ")" + listing);
-        if (value < double (range.start) || value > double (range.end))
-            return juce::Result::fail (id + "=" + text + " is out of range: " + id + " takes " + rangeText (*parameter) + listing);
+        const ParameterText units (*parameter);
+        TypedValue value;
+        if (auto parsed = units.parse (text, value); parsed.failed())
+            return juce::Result::fail (parsed.getErrorMessage() + listing);
 
-        ParameterValue set { parameter->getParameterID(), static_cast<float> (value), 0.0f, 0.0f };
+        // What the editor does with a typed value: the plain value goes to
+        // the parameter in its normalised form, which puts it on the grid.
+        ParameterValue set { parameter->getParameterID(), static_cast<float> (value.plain), 0.0f, 0.0f, {}, {} };
         set.normalised = parameter->convertTo0to1 (set.requested);
         set.applied = parameter->convertFrom0to1 (set.normalised);
+        set.requestedText = units.show (value.plain, value.unit);
+        set.appliedText = units.show (set.applied, value.unit);
         result.values.push_back (set);
     }
 

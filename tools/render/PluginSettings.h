@@ -13,6 +13,7 @@ struct ParameterValue
     float requested;   // the plain value asked for
     float normalised;  // what the parameter is handed, as a host hands it
     float applied;     // the plain value the parameter takes: on its step grid
+    juce::String requestedText, appliedText;   // both in the unit it was typed in
 };
 
 /** What every rendered file's processor starts from: a saved state block,
@@ -20,9 +21,10 @@ struct ParameterValue
 class PluginSettings
 {
 public:
-    /** Checks each "id=value" against the plug-in's parameters (plain values,
-        in the parameter's own range) and reads the state file if one is given.
-        On failure the message names what is wrong and lists the parameters. */
+    /** Checks each "id=value" against the plug-in's parameters (a value in
+        the unit its editor shows, or a bare plain value, in the parameter's
+        range) and reads the state file if one is given. On failure the
+        message names what is wrong and lists the parameters. */
     static juce::Result create (const RegisteredPlugin&, const juce::StringArray& assignments,
                                 const juce::File& stateFile, PluginSettings& result);
 
@@ -37,8 +39,19 @@ private:
     std::vector<ParameterValue> values;
 };
 
-/** The plug-in's parameters as a table: id, name, range and default. */
+/** The plug-in's parameters as a table: id, name, range and default, in the
+    units the command line takes. */
 juce::String describeParameters (ProcessorBase&);
+
+/** Every setting parameter of the processor (not the meters it writes):
+    id, plain value and the value in its editor's unit. */
+struct UsedValue
+{
+    juce::String id;
+    float value;
+    juce::String text;
+};
+std::vector<UsedValue> valuesOf (ProcessorBase&);
 
 /** Reads a state block saved by the plug-in (the bytes a host stores in its
     session). Refuses a file that is not a state of this plug-in. */
