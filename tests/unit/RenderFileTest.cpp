@@ -427,6 +427,23 @@ TEST (RenderFile, ReportsProgressAndStopsWithoutTouchingTheOutput)
     EXPECT_EQ (folder.entries(), juce::StringArray ({ "done.wav", "in.wav", "out.wav" }));
 }
 
+TEST (RenderFile, OutputsWrittenAtOnceUseTemporaryFilesOfTheirOwn)
+{
+    TemporaryFolder folder;
+    // Jobs rendering into one folder, even to one name, never share a file.
+    OutputFile first (folder["out.wav"]), second (folder["out.wav"]);
+    EXPECT_NE (first.getTemporaryFile(), second.getTemporaryFile());
+    EXPECT_TRUE (first.getTemporaryFile().getFileName().startsWith (".out.wav.partial-"));
+
+    // A temporary file left by a killed process is replaced, not appended to.
+    OutputFile output (folder["out.wav"]);
+    ASSERT_TRUE (output.getTemporaryFile().replaceWithText ("left over"));
+    ASSERT_TRUE (output.open().wasOk());
+    output.stream() << "new";
+    ASSERT_TRUE (output.commit().wasOk());
+    EXPECT_EQ (folder["out.wav"].loadFileAsString(), "new");
+}
+
 TEST (RenderFile, NeverWritesOverItsInput)
 {
     TemporaryFolder folder;

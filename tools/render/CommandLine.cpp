@@ -233,6 +233,25 @@ std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& outputPa
     return batch;
 }
 
+/** The report is written beside the audio, never over an input, an output
+    or the saved state. */
+juce::Result checkReportFile (const Arguments& a, const juce::File& report, const std::vector<BatchFile>& batch)
+{
+    const auto name = "--report " + a.reportFile;
+    if (! report.getParentDirectory().isDirectory())
+        return juce::Result::fail ("the folder of " + name + " does not exist");
+    for (const auto& file : batch)
+    {
+        if (isSameFile (file.input, report) || file.input == report)
+            return juce::Result::fail (name + " would write over the input " + file.inputName);
+        if (isSameFile (file.output, report) || file.output == report)
+            return juce::Result::fail (name + " is also the output of " + file.inputName);
+    }
+    if (a.saveStateFile.isNotEmpty() && juce::File::getCurrentWorkingDirectory().getChildFile (a.saveStateFile) == report)
+        return juce::Result::fail (name + " is also the --save-state file");
+    return juce::Result::ok();
+}
+
 /** What the command line prints for a rendered file. */
 juce::String describeResult (const RegisteredPlugin& plugin, const BatchFile& file)
 {
@@ -337,22 +356,11 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
             return fail (a.output + ": the output's extension gives its type: " + files.extensionList());
     }
 
+    auto batch = planBatch (a, outputPath, intoFolder);
     const auto reportPath = cwd.getChildFile (a.reportFile);
     if (a.reportFile.isNotEmpty())
-    {
-        if (! reportPath.getParentDirectory().isDirectory())
-            return fail ("the folder of --report " + a.reportFile + " does not exist");
-        for (const auto& input : a.inputs)
-            if (isSameFile (cwd.getChildFile (input), reportPath) || cwd.getChildFile (input) == reportPath)
-                return fail ("--report " + a.reportFile + " would write over the input " + input);
-    }
-
-    auto batch = planBatch (a, outputPath, intoFolder);
-    for (const auto& file : batch)
-        if (a.reportFile.isNotEmpty() && (file.output == reportPath || isSameFile (file.output, reportPath)))
-            return fail ("--report " + a.reportFile + " is also the output of " + file.inputName);
-    if (a.reportFile.isNotEmpty() && a.saveStateFile.isNotEmpty() && cwd.getChildFile (a.saveStateFile) == reportPath)
-        return fail ("--report and --save-state name the same file");
+        if (auto checked = checkReportFile (a, reportPath, batch); checked.failed())
+            return fail (checked.getErrorMessage());
 
     if (! a.quiet)
         for (const auto& value : settings.getValues())

@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,10 +10,20 @@
 
 namespace kellwyn::render
 {
+namespace
+{
+/** A name no other output takes, of this process or another, at once: the
+    process id and a count (files of several jobs may share a folder and a name). */
+juce::String temporarySuffix()
+{
+    static std::atomic<juce::int64> count { 0 };
+    return juce::String::toHexString (static_cast<juce::int64> (::getpid())) + "-" + juce::String::toHexString (count++);
+}
+} // namespace
+
 OutputFile::OutputFile (const juce::File& targetFile)
     : target (targetFile),
-      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + ".partial-"
-                                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
+      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + ".partial-" + temporarySuffix()))
 {
 }
 
@@ -28,6 +39,9 @@ juce::Result OutputFile::open()
     if (! target.getParentDirectory().isDirectory())
         return juce::Result::fail ("the folder " + target.getParentDirectory().getFullPathName() + " does not exist");
 
+    // Left behind by a process that was killed and whose id is in use again:
+    // the stream would append to it.
+    temporary.deleteFile();
     output = std::make_unique<juce::FileOutputStream> (temporary);
     if (output->failedToOpen())
         return juce::Result::fail ("cannot write into " + target.getParentDirectory().getFullPathName() + ": "
