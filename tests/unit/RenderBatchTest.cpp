@@ -213,8 +213,9 @@ TEST_F (RenderBatch, AStopLeavesOnlyWholeFilesAndReportsWhatWasNotWritten)
     const auto report = juce::JSON::parse (folder["report.json"]);
     juce::StringArray statuses;
     for (const auto& entry : *report["files"].getArray())
-        statuses.add (entry["status"].toString());
-    EXPECT_EQ (statuses.joinIntoString (" "), "rendered interrupted interrupted interrupted");
+        statuses.add (entry["status"].toString() + (entry.hasProperty ("error") ? " (" + entry["error"].toString() + ")" : ""));
+    EXPECT_EQ (statuses.joinIntoString (", "), "rendered, interrupted (interrupted; not written), interrupted (interrupted; not written), "
+                                               "interrupted (interrupted; not written)");
 }
 
 TEST_F (RenderBatch, TheReportHoldsEachInputWithItsLevelsAndTheSettings)

@@ -8,6 +8,11 @@
 
 namespace kellwyn::render
 {
+namespace
+{
+constexpr auto notWritten = "interrupted; not written";
+} // namespace
+
 int availableCores()
 {
     cpu_set_t cores;
@@ -68,7 +73,7 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
                              : result.failed()         ? BatchFile::Outcome::failed
                                                        : BatchFile::Outcome::rendered;
                 if (result.failed())
-                    file.error = result.getErrorMessage();
+                    file.error = file.outcome == BatchFile::Outcome::interrupted ? juce::String (notWritten) : result.getErrorMessage();
             }
             const std::lock_guard<std::mutex> lock (mutex);
             done[i] = true;
@@ -126,7 +131,10 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
     {
         auto& file = batch[reported];
         if (file.outcome == BatchFile::Outcome::waiting)
+        {
             file.outcome = BatchFile::Outcome::interrupted;
+            file.error = notWritten;
+        }
         if (observer.finished)
             observer.finished (file);
     }
