@@ -134,6 +134,29 @@ TEST_P (HostedPluginTest, StateRoundTripsThroughTheFormat)
     EXPECT_EQ (stateOf (*restored), saved);
 }
 
+// A host that never asks for a layout (Ardour does not, in any format) gets
+// two inputs, and what comes in on the right goes out on the right: a stereo
+// source stays whole.
+TEST_P (HostedPluginTest, TakesTwoInputsByDefaultAndKeepsTheRightOne)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    ASSERT_EQ (instance->getTotalNumOutputChannels(), 2);
+
+    instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
+    juce::AudioBuffer<float> block (2, hostcheck::blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 8; ++b)
+    {
+        block.clear();
+        for (int i = 0; i < hostcheck::blockSize; ++i)
+            block.setSample (1, i, 0.25f * std::sin (0.05f * float (b * hostcheck::blockSize + i)));
+        instance->processBlock (block, midi);
+    }
+    EXPECT_GT (block.getMagnitude (1, 0, hostcheck::blockSize), 0.05f) << "the right input is lost";
+}
+
 INSTANTIATE_TEST_SUITE_P (Built, HostedPluginTest, testing::ValuesIn (casesIn ({ "VST3", "LV2", "VST" })), caseName);
 
 // A host's bypass acts on the plug-in's own "Plugin Bypass" where it has one,
