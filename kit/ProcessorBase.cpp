@@ -93,7 +93,7 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
 {
-    return wrapperType == wrapperType_LV2 ? nullptr : parameters.getParameter ("bypass");
+    return wrapperType == wrapperType_LV2 ? nullptr : getOwnBypassParameter();
 }
 
 bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)

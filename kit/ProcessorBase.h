@@ -77,9 +77,11 @@ public:
         a host's bypass acts on it and the framework adds no second one (VST3,
         VST2). Not in LV2: the framework's LV2 wrapper would write the host's
         "enabled" port into it on every block, overriding the plug-in's own
-        button and the value a saved project restores; there the host's
-        bypass stays the framework's. */
+        button and the value a saved project restores; the suite's LV2 entry
+        points switch it when the host's switch changes instead. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
+    /** The "bypass" parameter of the plug-in's table, nullptr when it has none. */
+    juce::AudioProcessorParameter* getOwnBypassParameter() const noexcept { return parameters.getParameter ("bypass"); }
 
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     static bool isLayoutAllowed (BusRule, const BusesLayout&);

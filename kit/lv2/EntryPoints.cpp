@@ -7,7 +7,10 @@
 //     framework sends a value only when it changes;
 //   - read-only parameters (meters, which VST3 hosts see as read-only) are
 //     taken out of patch:writable when the framework writes the bundle's
-//     metadata; only the processor knows which parameters they are.
+//     metadata; only the processor knows which parameters they are;
+//   - the host's bypass (the "enabled" port) switches a plug-in's own bypass
+//     parameter when it changes, where the framework would overwrite that
+//     parameter with it on every block.
 // Everything else passes to the framework unchanged.
 
 #include "kit/ProcessorBase.h"
@@ -76,8 +79,9 @@ bool isReadOnly (const juce::AudioProcessorParameter& parameter)
 class Instance
 {
 public:
-    Instance (LV2_Handle frameworkInstance, juce::AudioProcessor& processor, const LV2_URID_Map& hostMap)
+    Instance (LV2_Handle frameworkInstance, ProcessorBase& processor, const LV2_URID_Map& hostMap)
         : framework (frameworkInstance),
+          ownBypass (processor.getOwnBypassParameter()),
           map (hostMap),
           urids (hostMap),
           audioPorts (static_cast<uint32_t> (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels()))
@@ -95,20 +99,34 @@ public:
 
     const LV2_Handle framework;
 
-    /** The framework numbers its ports: audio inputs, audio outputs, then the
-        control input and the control output, which this layer reads and adds to. */
+    /** The framework numbers its ports: audio inputs, audio outputs, the
+        control input and output, which this layer reads and adds to, then
+        latency, free-wheeling and the host's "enabled" switch. */
     void connect (uint32_t port, void* data)
     {
         if (port == audioPorts)
+        {
             controlIn = static_cast<const LV2_Atom_Sequence*> (data);
+        }
         else if (port == audioPorts + 1)
+        {
             controlOut = static_cast<LV2_Atom_Sequence*> (data);
+        }
+        else if (port == audioPorts + 4 && ownBypass != nullptr)
+        {
+            // The framework always sees the plug-in enabled; followHostBypass()
+            // hands the host's switch to the plug-in's own bypass.
+            hostEnabled = static_cast<const float*> (data);
+            data = data != nullptr ? &alwaysEnabled : nullptr;
+        }
 
         lv2::framework().connect_port (framework, port, data);
     }
 
     void run (uint32_t numSamples)
     {
+        followHostBypass();
+
         if (asksForValues())
             valuesWanted.store (true, std::memory_order_relaxed);
 
@@ -154,6 +172,23 @@ private:
         const juce::RangedAudioParameter* parameter;
         LV2_URID urid;
     };
+
+    /** A change of the host's switch sets the plug-in's own bypass; the switch
+        at rest leaves it alone, so the plug-in's own button and a restored
+        setting hold. The framework's wrapper sets parameters from the host on
+        this thread in the same way. */
+    void followHostBypass()
+    {
+        if (hostEnabled == nullptr)
+            return;
+
+        const bool enabled = *hostEnabled > 0.5f;
+        if (enabled != hostWasEnabled)
+        {
+            hostWasEnabled = enabled;
+            ownBypass->setValueNotifyingHost (enabled ? 0.0f : 1.0f);
+        }
+    }
 
     /** A request for one property is answered with all of them: a host that
         asks for one value is not hurt by getting the others too. */
@@ -209,6 +244,10 @@ private:
         return true;
     }
 
+    juce::AudioProcessorParameter* const ownBypass;
+    const float* hostEnabled = nullptr;
+    float alwaysEnabled = 1.0f;
+    bool hostWasEnabled = true; // the port's default
     LV2_URID_Map map;
     const Urids urids;
     const uint32_t audioPorts;

@@ -180,6 +180,8 @@ public:
                 controls[index] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
                 lilv_node_free (defaultValue);
                 data = &controls[index];
+                if (std::string (lilv_node_as_string (lilv_port_get_symbol (world.plugin, port))) == "enabled")
+                    enabled = &controls[index];
             }
             lilv_instance_connect_port (instance, index, data);
         }
@@ -198,6 +200,8 @@ public:
     }
 
     bool isValid() const { return instance != nullptr; }
+    /** The host's bypass: the port designated lv2:enabled. */
+    void setEnabled (bool on) { *enabled = on ? 1.0f : 0.0f; }
     const LV2_Feature* const* features() const { return featureList.data(); }
 
     /** Runs one block with the given messages on the control input and
@@ -273,6 +277,7 @@ private:
     std::vector<const LV2_Feature*> featureList;
     std::vector<uint64_t> controlIn = std::vector<uint64_t> (4096), controlOut = std::vector<uint64_t> (8192); // 8-byte aligned
     std::vector<float> controls;
+    float* enabled = nullptr;
     std::vector<std::vector<float>> audio;
 };
 
@@ -414,6 +419,39 @@ TEST_P (Lv2HostTest, AnnouncesEveryValueAfterAStateRestore)
     lilv_state_restore (state, restored.instance, nullptr, nullptr, 0, restored.features());
     lilv_state_free (state);
     expectAllValues (restored.run (false), held);
+}
+
+// The host's bypass switches the plug-in's own where it has one, and the
+// plug-in's own button still works while the host's switch rests (the
+// restored state above keeps its bypass too).
+TEST_P (Lv2HostTest, HostBypassSwitchesThePluginsOwn)
+{
+    const auto bypass = std::string (GetParam()->lv2Uri) + ":bypass";
+    if (world.listed (LV2_PATCH__writable).count (bypass) == 0)
+    {
+        GTEST_SKIP() << "no bypass of its own: the framework's stays";
+    }
+
+    Lv2Instance plugin (world, urids);
+    ASSERT_TRUE (plugin.isValid());
+    plugin.run (false);
+
+    plugin.setEnabled (false);
+    plugin.run (false);
+    EXPECT_EQ (plugin.run (true).at (bypass), 1.0f);
+
+    plugin.run (false, { { bypass, 0.0f } });
+    EXPECT_EQ (plugin.run (true).at (bypass), 0.0f) << "the plug-in's own button is overruled";
+
+    plugin.setEnabled (true);
+    plugin.run (false, { { bypass, 1.0f } });
+    EXPECT_EQ (plugin.run (true).at (bypass), 1.0f) << "the plug-in's own button is overruled";
+    plugin.run (false, { { bypass, 0.0f } });
+    plugin.setEnabled (false);
+    plugin.run (false);
+    plugin.setEnabled (true);
+    plugin.run (false);
+    EXPECT_EQ (plugin.run (true).at (bypass), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, Lv2HostTest, testing::ValuesIn ([]
