@@ -14,6 +14,8 @@ KELLWYN_PACKAGES=(
     lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     dpkg-dev file binutils
 )
+# The real hosts the test command runs the plug-ins in (tests/daw).
+KELLWYN_DAW_PACKAGES=(ardour jalv jackd2)
 
 # Installs whatever of the list is missing (as root, or through sudo).
 install_packages() {

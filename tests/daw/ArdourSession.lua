@@ -1,0 +1,302 @@
+-- One plug-in in one format on one track, in an Ardour session driven by
+-- Ardour's own Lua interpreter (ardour7-lua) on its dummy audio backend.
+--
+--   ardour7-lua ArdourSession.lua create CASE.lua   makes the session: inserts the
+--       plug-in, checks what Ardour shows of it, sets the case's settings,
+--       records the backend's input through it and saves;
+--   ardour7-lua ArdourSession.lua reopen CASE.lua   opens the saved session and
+--       checks that the settings came back.
+--
+-- CASE.lua (written by ArdourCheck.sh) returns a table: session folder, format,
+-- track channels, expected LV2 class, the plug-in's expectations (from
+-- kellwyn_daw_check) and where to write the facts the export comparison needs.
+-- Each check prints one line, "CHECK <name> ok|FAIL <detail>"; the driver
+-- weighs them against the list of known faults.
+--
+-- To add a check: write a function taking (case, insert) and add it to the
+-- list of the mode it belongs to, at the bottom.
+
+local mode, caseFile = arg[1], arg[2]
+local case = dofile (caseFile)
+local expected = case.expected
+local NoGroup = PBD.GroupControlDisposition.NoGroup
+local pluginType = ARDOUR.PluginType[case.ardourType]
+local isLv2 = case.format == "LV2"
+-- Ardour 7's AutomationType for LV2 properties; its Lua constants lack it.
+local pluginPropertyAutomation = 8
+
+local function check (name, ok, detail)
+    print (string.format ("CHECK %s %s %s", name, ok and "ok" or "FAIL", detail or ""))
+    io.stdout:flush()
+end
+
+local function near (a, b)
+    return a ~= nil and b ~= nil and math.abs (a - b) <= 1e-6 * math.max (1, math.abs (b))
+end
+
+-- Lets the engine run cycles: LV2 values, settings and the transport all
+-- travel through the process thread.
+local function settle (seconds)
+    ARDOUR.LuaAPI.usleep (math.floor (seconds * 1e6))
+end
+
+-- The controls Ardour shows for the plug-in's parameters, by name. VST
+-- parameters are plug-in parameters on a 0..1 scale; LV2 parameters are
+-- properties (patch:writable) in their own units.
+local function controlsOf (insert)
+    local controls, names = {}, {}
+    local automatable = insert:to_automatable()
+    for parameter in automatable:all_automatable_params():iter() do
+        local control = automatable:automation_control (parameter, false)
+        local wanted = parameter:type() == (isLv2 and pluginPropertyAutomation or ARDOUR.AutomationType.PluginAutomation)
+        if wanted and not control:isnil() then
+            local name = control:desc().label
+            controls[name] = control
+            names[#names + 1] = name
+        end
+    end
+    return controls, names
+end
+
+-- What a parameter's control should read: the normalised value for VST, the
+-- plain value for LV2.
+local function shownValue (parameter, setting)
+    if setting then
+        return isLv2 and setting.kept or setting.normalised
+    end
+    return isLv2 and parameter.default or parameter.normalisedDefault
+end
+
+local function settingFor (name)
+    for _, setting in ipairs (expected.settings) do
+        if setting.name == name then return setting end
+    end
+end
+
+-- Checks what the controls show: each parameter's default, or with
+-- `withSettings` the values set; `onlySet` checks the settings alone.
+local function checkValues (name, insert, withSettings, onlySet)
+    local controls = controlsOf (insert)
+    local wrong = {}
+    for _, parameter in ipairs (expected.parameters) do
+        local control, setting = controls[parameter.name], settingFor (parameter.name)
+        local wanted = not parameter.readOnly and (setting or not onlySet)
+        if wanted and not control then
+            wrong[#wrong + 1] = "no control \"" .. parameter.name .. "\""
+        elseif wanted then
+            local want = shownValue (parameter, withSettings and setting)
+            if not near (control:get_value(), want) then
+                wrong[#wrong + 1] = string.format ("%s shows %.9g, not %.9g", parameter.name, control:get_value(), want)
+            end
+        end
+    end
+    check (name, #wrong == 0, #wrong == 0 and (onlySet and "every setting shows" or "every control shows its value")
+           or table.concat (wrong, "; "))
+end
+
+-- The plug-in's own bypass parameter, if it has one.
+local function ownBypass()
+    for _, parameter in ipairs (expected.parameters) do
+        if parameter.id == "bypass" then return parameter end
+    end
+end
+
+---------------------------------------------------------------- create checks
+
+local function checkClass (case, insert)
+    if not isLv2 then return end
+    local category = insert:plugin (0):get_info().category
+    check ("lv2-class", category == case.lv2Class, string.format ("Ardour files it under \"%s\" (expected \"%s\")", category, case.lv2Class))
+end
+
+local function checkStereoInput (case, insert)
+    if case.channels ~= 2 then return end
+    local inputs = insert:natural_input_streams():n_audio()
+    check ("stereo-input", inputs == 2, string.format ("on a stereo track the plug-in takes %d input channel(s)", inputs))
+end
+
+local function checkParameters (case, insert)
+    local controls, names = controlsOf (insert)
+    local problems, listed = {}, {}
+    for _, parameter in ipairs (expected.parameters) do
+        local control = controls[parameter.name]
+        listed[parameter.name] = true
+        if not parameter.readOnly then
+            if not control then
+                problems[#problems + 1] = "no control \"" .. parameter.name .. "\""
+            elseif isLv2 and not (near (control:desc().lower, parameter.min) and near (control:desc().upper, parameter.max)) then
+                problems[#problems + 1] = string.format ("%s ranges %.9g to %.9g, not %.9g to %.9g", parameter.name,
+                                                         control:desc().lower, control:desc().upper, parameter.min, parameter.max)
+            end
+        end
+    end
+    -- The host's own bypass of a VST3 plug-in is a parameter too (how many
+    -- bypasses there are is checkOneBypass's matter).
+    local hostBypass = case.format == "VST3" and "Bypass"
+    for _, name in ipairs (names) do
+        if not listed[name] and name ~= hostBypass then
+            problems[#problems + 1] = "unexpected control \"" .. name .. "\""
+        end
+    end
+    check ("parameters", #problems == 0, #problems == 0 and string.format ("%d controls with the expected names%s", #names,
+           isLv2 and " and ranges" or "") or table.concat (problems, "; "))
+end
+
+local function checkReadOnly (case, insert)
+    local controls = controlsOf (insert)
+    for _, parameter in ipairs (expected.parameters) do
+        if parameter.readOnly then
+            check ("read-only", controls[parameter.name] == nil, "\"" .. parameter.name .. "\" is "
+                   .. (controls[parameter.name] and "a control the host may write" or "not writable"))
+        end
+    end
+end
+
+-- A VST3 host bypasses a plug-in through the parameter flagged as its bypass;
+-- the plug-in's own bypass must be that parameter, not one beside it.
+local function checkOneBypass (case, insert)
+    local own = ownBypass()
+    if case.format ~= "VST3" or not own then return end
+    local controls, names = controlsOf (insert)
+    local bypasses = {}
+    for _, name in ipairs (names) do
+        if name:lower():find ("bypass") then bypasses[#bypasses + 1] = name end
+    end
+    check ("one-bypass", #bypasses == 1 and bypasses[1] == own.name, "bypass controls: " .. table.concat (bypasses, ", "))
+end
+
+local function checkDefaults (case, insert)
+    checkValues ("values", insert, false)
+end
+
+local function applySettings (case, insert)
+    local controls = controlsOf (insert)
+    for _, setting in ipairs (expected.settings) do
+        local control = controls[setting.name]
+        if control then
+            control:set_value (isLv2 and setting.value or setting.normalised, NoGroup)
+        else
+            check ("values-set", false, "no control to set \"" .. setting.name .. "\"")
+        end
+    end
+    settle (0.3)
+    checkValues ("values-set", insert, true, true)
+end
+
+---------------------------------------------------------------- reopen checks
+
+local function checkRestored (case, insert)
+    checkValues ("values-restored", insert, true)
+end
+
+----------------------------------------------------------------------- session
+
+local function writeFacts (session, track)
+    local region
+    for r in track:playlist():region_list():iter() do region = r end
+    local facts = io.open (case.facts, "w")
+    -- The dummy backend's default period, which ardour7-export runs at too.
+    facts:write (string.format ("block=%d\nrate=%d\n", session:get_block_size(), session:nominal_sample_rate()))
+    if region then
+        local range = session:locations():session_range_location()
+        facts:write (string.format ("position=%d\nstart=%d\nlength=%d\ntotal=%d\nsources=(", region:position():samples(),
+                                    region:start():samples(), region:length():samples(), range:_end():samples()))
+        for c = 0, region:to_audioregion():n_channels() - 1 do
+            facts:write (string.format ("'%s' ", region:source (c):to_filesource():path()))
+        end
+        facts:write (")\n")
+    end
+    facts:close()
+end
+
+-- Plays the dummy backend's input (noise) into the armed track for a while,
+-- starting `lead` samples into the session, then leaves silence after it: the
+-- silence on both sides gives every block the export processes the same
+-- content in Ardour and in the renderer.
+local function record (session, track)
+    session:request_locate (case.lead, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+    settle (0.2)
+    track:rec_enable_control():set_value (1, NoGroup)
+    session:maybe_enable_record (false)
+    session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+    settle (case.seconds)
+    session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+    settle (0.3)
+    track:rec_enable_control():set_value (0, NoGroup)
+    track:monitoring_control():set_value (ARDOUR.MonitorChoice.MonitorDisk, NoGroup)
+
+    local count = 0
+    for region in track:playlist():region_list():iter() do
+        local audio = region:to_audioregion()
+        audio:set_fade_in_active (false)
+        audio:set_fade_out_active (false)
+        count = count + 1
+        local range = session:locations():session_range_location()
+        range:set_start (Temporal.timepos_t (0), false)
+        range:set_end (Temporal.timepos_t (region:position():samples() + region:length():samples() + case.tail), false)
+    end
+    check ("recorded", count == 1, string.format ("%d region(s) recorded", count))
+end
+
+local function findPlugin()
+    for info in ARDOUR.LuaAPI.list_plugins():iter() do
+        if info.type == pluginType and info.name == expected.name then
+            return info
+        end
+    end
+end
+
+local function createSession (checks)
+    ARDOUR.config():set_hide_dummy_backend (false)
+    local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+    backend:set_device_name ("Uniform White Noise")
+    local session = create_session (case.session, "check", case.rate)
+    assert (session, "Ardour could not create the session")
+
+    local info = findPlugin()
+    check ("found", info ~= nil and info.creator == expected.maker, info and string.format ("%s by %s, %s", info.name, info.creator, info.unique_id)
+           or "Ardour lists no " .. case.format .. " plug-in named " .. expected.name)
+    if not info then return end
+
+    local tracks = session:new_audio_track (case.channels, 2, nil, 1, "track", ARDOUR.PresentationInfo.max_order,
+                                            ARDOUR.TrackMode.Normal, true, false)
+    local track = tracks:front()
+    local processor = ARDOUR.LuaAPI.new_plugin (session, info.unique_id, info.type, "")
+    local inserted = not processor:isnil() and track:add_processor_by_index (processor, 0, nil, true) == 0
+    check ("inserted", inserted, string.format ("on a %s track", case.channels == 1 and "mono" or "stereo"))
+    if not inserted then return end
+
+    -- Ardour's headless tools load no panner; a bypassed panner passes each
+    -- channel straight to its output, as a stereo panner at the centre does.
+    track:panner_shell():set_bypassed (true)
+    session:master_out():panner_shell():set_bypassed (true)
+    settle (0.5)
+
+    local insert = processor:to_insert()
+    for _, run in ipairs (checks) do run (case, insert) end
+    record (session, track)
+    settle (0.1)
+    session:save_state ("", false, false, false, false, false)
+    writeFacts (session, track)
+end
+
+local function reopenSession (checks)
+    local session = load_session (case.session, "check")
+    assert (session, "Ardour could not open the saved session")
+    settle (0.5)
+    for track in session:get_tracks():iter() do
+        local processor = track:nth_plugin (0)
+        check ("reopened", not processor:isnil(), processor:isnil() and "the plug-in is missing from the reopened session" or "the plug-in is back on its track")
+        if not processor:isnil() then
+            for _, run in ipairs (checks) do run (case, processor:to_insert()) end
+        end
+    end
+end
+
+if mode == "create" then
+    createSession { checkClass, checkStereoInput, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, applySettings }
+elseif mode == "reopen" then
+    reopenSession { checkRestored }
+else
+    error ("usage: ardour7-lua ArdourSession.lua create|reopen CASE.lua")
+end

@@ -1,0 +1,253 @@
+// What the real-DAW check needs from the suite's own code, as a command line:
+//
+//   kellwyn_daw_check expectations PLUGIN [ID=VALUE ...]
+//       prints a Lua table of what a host must show for the plug-in: each
+//       parameter's name, range and default, plain and normalised, whether it
+//       is read-only, and the settings to make (plain, normalised, and the
+//       value the plug-in keeps);
+//   kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...
+//       writes what a host's timeline holds: LEAD samples of silence, then
+//       LENGTH samples from START of each mono SOURCE (one channel each),
+//       then silence up to TOTAL samples (32-bit float WAV);
+//   kellwyn_daw_check compare A B [SKIP]
+//       exit 0 when every sample of A equals sample SKIP + i of B in every
+//       channel, else prints where and by how much they differ and exits 1;
+//   kellwyn_daw_check onset FILE
+//       prints the first sample that is not silent in some channel (-1 for
+//       a silent file).
+#include "kit/Registry.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+int usage()
+{
+    std::fprintf (stderr, "usage: kellwyn_daw_check expectations PLUGIN [ID=VALUE ...]\n"
+                          "       kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...\n"
+                          "       kellwyn_daw_check compare A B [SKIP]\n"
+                          "       kellwyn_daw_check onset FILE\n");
+    return 2;
+}
+
+int fail (const juce::String& message)
+{
+    std::fprintf (stderr, "kellwyn_daw_check: %s\n", message.toRawUTF8());
+    return 2;
+}
+
+juce::String luaString (const juce::String& text)
+{
+    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+}
+
+juce::String luaNumber (double value)
+{
+    char text[40];
+    std::snprintf (text, sizeof text, "%.9g", value);
+    return text;
+}
+
+bool isMeter (const juce::AudioProcessorParameter& parameter)
+{
+    return (static_cast<int> (parameter.getCategory()) >> 16) == 2;
+}
+
+int printExpectations (const juce::String& pluginName, const juce::StringArray& settings)
+{
+    const auto* plugin = kellwyn::findPlugin (pluginName);
+    if (plugin == nullptr)
+        return fail ("no plug-in named " + pluginName);
+
+    const auto processor = plugin->create();
+    std::map<juce::String, juce::RangedAudioParameter*> byId;
+    juce::String out;
+    out << "return {\n"
+        << "    name = " << luaString (plugin->identity.name) << ",\n"
+        << "    maker = " << luaString (plugin->identity.maker) << ",\n"
+        << "    version = " << luaString (plugin->identity.version) << ",\n"
+        << "    parameters = {\n";
+
+    for (auto* base : processor->getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (parameter == nullptr)
+            return fail ("a parameter of " + pluginName + " has no range");
+        byId[parameter->getParameterID()] = parameter;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto normalisedDefault = parameter->getDefaultValue();
+        out << "        { id = " << luaString (parameter->getParameterID())
+            << ", name = " << luaString (parameter->getName (64))
+            << ", min = " << luaNumber (range.start) << ", max = " << luaNumber (range.end)
+            << ", default = " << luaNumber (parameter->convertFrom0to1 (normalisedDefault))
+            << ", normalisedDefault = " << luaNumber (normalisedDefault)
+            << ", readOnly = " << (isMeter (*parameter) ? "true" : "false") << " },\n";
+    }
+    out << "    },\n    settings = {\n";
+
+    for (const auto& setting : settings)
+    {
+        const auto id = setting.upToFirstOccurrenceOf ("=", false, false);
+        const auto found = byId.find (id);
+        if (found == byId.end() || ! setting.containsChar ('='))
+            return fail ("not a setting of " + pluginName + ": " + setting);
+
+        // The normalised value is what VST hosts send; the plug-in keeps the
+        // plain value it maps back to, as it does for an LV2 host's plain value.
+        auto* parameter = found->second;
+        const auto plain = setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+        const auto normalised = parameter->convertTo0to1 (plain);
+        out << "        { id = " << luaString (id) << ", name = " << luaString (parameter->getName (64))
+            << ", value = " << luaNumber (plain) << ", normalised = " << luaNumber (normalised)
+            << ", kept = " << luaNumber (parameter->convertFrom0to1 (normalised)) << " },\n";
+    }
+    out << "    },\n}\n";
+    std::fputs (out.toRawUTF8(), stdout);
+    return 0;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openAudio (juce::AudioFormatManager& formats, const juce::String& path)
+{
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (juce::File::getCurrentWorkingDirectory().getChildFile (path)));
+}
+
+int stage (const juce::StringArray& args)
+{
+    if (args.size() < 6)
+        return usage();
+
+    const auto lead = args[1].getLargeIntValue(), total = args[2].getLargeIntValue();
+    const auto start = args[3].getLargeIntValue(), length = args[4].getLargeIntValue();
+    if (lead < 0 || start < 0 || length <= 0 || total < lead + length || total > std::numeric_limits<int>::max())
+        return fail ("lead, total, start or length out of range");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto numChannels = args.size() - 5;
+    juce::AudioBuffer<float> timeline (numChannels, static_cast<int> (total));
+    timeline.clear();
+    double sampleRate = 0;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto reader = openAudio (formats, args[5 + channel]);
+        if (reader == nullptr || reader->numChannels != 1 || reader->lengthInSamples < start + length)
+            return fail ("not a mono audio file holding the region: " + args[5 + channel]);
+        if (sampleRate != 0 && reader->sampleRate != sampleRate)
+            return fail ("the sources differ in sample rate");
+        sampleRate = reader->sampleRate;
+
+        juce::AudioBuffer<float> source (1, static_cast<int> (length));
+        reader->read (&source, 0, static_cast<int> (length), start, true, false);
+        timeline.copyFrom (channel, static_cast<int> (lead), source, 0, 0, static_cast<int> (length));
+    }
+
+    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    output.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), sampleRate,
+                                                                          static_cast<unsigned int> (numChannels), 32, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (timeline, 0, timeline.getNumSamples()))
+        return fail ("cannot write " + output.getFullPathName());
+    return 0;
+}
+
+int compare (const juce::StringArray& args)
+{
+    if (args.size() < 2)
+        return usage();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto a = openAudio (formats, args[0]), b = openAudio (formats, args[1]);
+    if (a == nullptr || b == nullptr)
+        return fail ("cannot read " + (a == nullptr ? args[0] : args[1]));
+
+    const auto skip = args.size() > 2 ? args[2].getLargeIntValue() : 0;
+    const auto length = a->lengthInSamples;
+    if (a->numChannels != b->numChannels || b->lengthInSamples < skip + length)
+    {
+        std::printf ("differ in shape: %u channels of %lld samples against %u channels of %lld (from %lld on)\n", a->numChannels,
+                     static_cast<long long> (length), b->numChannels, static_cast<long long> (b->lengthInSamples), static_cast<long long> (skip));
+        return 1;
+    }
+
+    const auto channels = static_cast<int> (a->numChannels);
+    juce::AudioBuffer<float> left (channels, static_cast<int> (length)), right (channels, static_cast<int> (length));
+    a->read (&left, 0, static_cast<int> (length), 0, true, true);
+    b->read (&right, 0, static_cast<int> (length), skip, true, true);
+
+    long long differing = 0;
+    int firstChannel = -1, firstSample = -1;
+    float largest = 0.0f;
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < left.getNumSamples(); ++i)
+        {
+            const auto x = left.getSample (channel, i), y = right.getSample (channel, i);
+            if (x == y)
+                continue;
+            ++differing;
+            largest = std::max (largest, std::abs (x - y));
+            if (firstSample < 0 || i < firstSample)
+                firstSample = i, firstChannel = channel;
+        }
+
+    if (differing == 0)
+    {
+        std::printf ("equal: %d channel(s) of %d samples, sample for sample\n", channels, left.getNumSamples());
+        return 0;
+    }
+    std::printf ("differ: %lld of %d samples; first at sample %d of channel %d (%.9g against %.9g); largest difference %.3g (%.1f dBFS)\n",
+                 differing, channels * left.getNumSamples(), firstSample, firstChannel + 1,
+                 static_cast<double> (left.getSample (firstChannel, firstSample)), static_cast<double> (right.getSample (firstChannel, firstSample)),
+                 static_cast<double> (largest), static_cast<double> (juce::Decibels::gainToDecibels (largest, -200.0f)));
+    return 1;
+}
+int onset (const juce::StringArray& args)
+{
+    if (args.size() != 1)
+        return usage();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto reader = openAudio (formats, args[0]);
+    if (reader == nullptr)
+        return fail ("cannot read " + args[0]);
+
+    const auto channels = static_cast<int> (reader->numChannels);
+    juce::AudioBuffer<float> audio (channels, static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    int first = -1;
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < audio.getNumSamples() && (first < 0 || i < first); ++i)
+            if (audio.getSample (channel, i) != 0.0f)
+                first = i;
+    std::printf ("%d\n", first);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const juce::String command = argc > 1 ? argv[1] : "";
+    if (command == "expectations" && ! args.isEmpty())
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return printExpectations (args[0], juce::StringArray (args.begin() + 1, args.size() - 1));
+    }
+    if (command == "stage")
+        return stage (args);
+    if (command == "compare")
+        return compare (args);
+    if (command == "onset")
+        return onset (args);
+    return usage();
+}
