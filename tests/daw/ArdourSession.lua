@@ -169,6 +169,21 @@ local function checkDefaults (case, insert)
     checkValues ("values", insert, false)
 end
 
+-- The default Ardour takes from an LV2 plug-in's metadata for each control
+-- (what its generic controls reset to).
+local function checkLv2Defaults (case, insert)
+    if not isLv2 then return end
+    local controls = controlsOf (insert)
+    local wrong = {}
+    for _, parameter in ipairs (expected.parameters) do
+        local control = controls[parameter.name]
+        if control and not near (control:desc().normal, parameter.default) then
+            wrong[#wrong + 1] = string.format ("%s defaults to %.9g, not %.9g", parameter.name, control:desc().normal, parameter.default)
+        end
+    end
+    check ("defaults", #wrong == 0, #wrong == 0 and "every control has the plug-in's default" or table.concat (wrong, "; "))
+end
+
 local function applySettings (case, insert)
     local controls = controlsOf (insert)
     for _, setting in ipairs (expected.settings) do
@@ -294,7 +309,8 @@ local function reopenSession (checks)
 end
 
 if mode == "create" then
-    createSession { checkClass, checkStereoInput, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, applySettings }
+    createSession { checkClass, checkStereoInput, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, checkLv2Defaults,
+                    applySettings }
 elseif mode == "reopen" then
     reopenSession { checkRestored }
 else
