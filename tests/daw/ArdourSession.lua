@@ -109,10 +109,20 @@ local function checkClass (case, insert)
     check ("lv2-class", category == case.lv2Class, string.format ("Ardour files it under \"%s\" (expected \"%s\")", category, case.lv2Class))
 end
 
-local function checkStereoInput (case, insert)
-    if case.channels ~= 2 then return end
+-- Which of the track's channels Ardour feeds each of the plug-in's inputs:
+-- left and right in turn on a stereo track, the one channel to every input
+-- on a mono track.
+local function checkInputs (case, insert)
     local inputs = insert:natural_input_streams():n_audio()
-    check ("stereo-input", inputs == 2, string.format ("on a stereo track the plug-in takes %d input channel(s)", inputs))
+    local map, audio = insert:input_map (0), ARDOUR.DataType ("audio")
+    local fed, right = {}, true
+    for pin = 0, inputs - 1 do
+        local channel = map:get (audio, pin)
+        fed[#fed + 1] = string.format ("input %d <- channel %d", pin + 1, channel + 1)
+        right = right and channel == (case.channels == 2 and pin or 0)
+    end
+    local track = case.channels == 2 and "stereo" or "mono"
+    check ("inputs", right and inputs == 2, string.format ("on a %s track the plug-in takes %d input(s): %s", track, inputs, table.concat (fed, ", ")))
 end
 
 local function checkParameters (case, insert)
@@ -309,7 +319,7 @@ local function reopenSession (checks)
 end
 
 if mode == "create" then
-    createSession { checkClass, checkStereoInput, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, checkLv2Defaults,
+    createSession { checkClass, checkInputs, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, checkLv2Defaults,
                     applySettings }
 elseif mode == "reopen" then
     reopenSession { checkRestored }
