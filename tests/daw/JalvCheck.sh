@@ -23,23 +23,24 @@ mkdir -p "$work"
 lv2_environment "$work" "$bundle"
 
 # Every parameter's default (the kellwyn_daw_check table) against the values
-# in the patch:Set messages of jalv's dump, "<property> <value>" a line.
+# in the patch:Set messages of jalv's dump, "<property> <value>" a line; a
+# read-only meter's value is whatever it reads.
 values_received() {
     local expected received asked
-    expected=$("$tool" expectations "$plugin" | sed -n 's/.*{ id = "\([^"]*\)".*, default = \([^,]*\),.*/\1 \2/p')
+    expected=$("$tool" expectations "$plugin" | sed -n 's/.*{ id = "\([^"]*\)".*, default = \([^,]*\),.*readOnly = \([a-z]*\).*/\1 \2 \3/p')
     received=$(awk -v prefix="<$uri:" '
         /patch:property/ { property = $2; sub (prefix, "", property); sub (/>$/, "", property) }
         /patch:value/ && property != "" { split ($0, quoted, "\""); print property, quoted[2]; property = "" }' "$work/jalv.log")
     asked=$(grep -c 'a patch:Get' "$work/jalv.log")
     awk -v asked="$asked" '
         function magnitude (x) { return x < 0 ? -x : x }
-        NR == FNR { want[$1] = $2; next }
+        NR == FNR { want[$1] = $2; meter[$1] = $3 == "true"; next }
         { got[$1] = $2 }
         END {
             for (id in want) {
                 count++
                 if (! (id in got)) problems = problems " no value for " id ";"
-                else if (magnitude (got[id] - want[id]) > 1e-6 * (magnitude (want[id]) > 1 ? magnitude (want[id]) : 1))
+                else if (! meter[id] && magnitude (got[id] - want[id]) > 1e-6 * (magnitude (want[id]) > 1 ? magnitude (want[id]) : 1))
                     problems = problems " " id " is " got[id] ", not " want[id] ";"
             }
             if (count == 0) problems = " no parameters expected"
