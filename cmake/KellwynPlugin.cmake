@@ -21,6 +21,7 @@ include(GNUInstallDirs)
 set(KELLWYN_INSTALL_DIR_VST3 lib/vst3)
 set(KELLWYN_INSTALL_DIR_LV2 lib/lv2)
 set(KELLWYN_INSTALL_DIR_VST lib/vst)
+set(KELLWYN_INSTALL_DIR_VST3_PRESETS share/vst3/presets)
 
 # Each plug-in binary exports its format's entry points and nothing else. The
 # compiler's hidden visibility leaves the standard library's template code
@@ -173,6 +174,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
             set_property(TARGET ${key}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
         endif()
     endforeach()
+    _kellwyn_add_presets(${key} "${product}" "${ID_NAME}" "${ID_LV2_URI}")
     if(TARGET ${key}_LV2)
         # The suite's LV2 entry points (kit/lv2/EntryPoints.cpp) add what the
         # framework's LV2 wrapper lacks, and pass the rest to it: its entry
@@ -192,6 +194,44 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS "${mend}")
     endif()
     _kellwyn_install_plugin(${key} ${product})
+endfunction()
+
+# The plug-in's factory presets in each format's files, written from the
+# suite's preset table (presets/) by kellwyn_preset_files:
+#   build/presets/LV2/<Name>/             presets.ttl and the manifest's part,
+#                                         added to the bundle after each link
+#   build/presets/VST3/<Maker>/<Name>/    <Preset>.vstpreset, laid out as the
+#                                         VST3 preset folders are
+function(_kellwyn_add_presets key product name uri)
+    set(lv2_folder "${CMAKE_BINARY_DIR}/presets/LV2/${product}")
+    set(vst3_folder "${CMAKE_BINARY_DIR}/presets/VST3/${KELLWYN_MAKER_NAME}/${name}")
+    set(written "${CMAKE_BINARY_DIR}/presets/${product}.written")
+    add_custom_command(OUTPUT "${written}"
+        BYPRODUCTS "${lv2_folder}/presets.ttl" "${lv2_folder}/manifest.ttl"
+        COMMAND kellwyn_preset_files "${name}" "${lv2_folder}" "${uri}" "${vst3_folder}" "${KELLWYN_MAKER_CODE}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${written}"
+        DEPENDS kellwyn_preset_files
+        COMMENT "Writing the factory presets of ${name}"
+        VERBATIM)
+    add_custom_target(${key}_Presets DEPENDS "${written}")
+    add_dependencies(${key}_All ${key}_Presets)
+
+    if(TARGET ${key}_LV2)
+        # After the framework's step that writes the Turtle files, and before
+        # the step that mends them. A changed preset file links the binary
+        # again, so that both run again.
+        set(add_presets "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/AddLv2Presets.cmake")
+        add_dependencies(${key}_LV2 ${key}_Presets)
+        add_custom_command(TARGET ${key}_LV2 POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "PRESETS=${lv2_folder}" -P "${add_presets}"
+            VERBATIM)
+        set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS
+            "${add_presets}" "${lv2_folder}/presets.ttl" "${lv2_folder}/manifest.ttl")
+    endif()
+    if(TARGET ${key}_VST3)
+        install(DIRECTORY "${vst3_folder}/" DESTINATION "${KELLWYN_INSTALL_DIR_VST3_PRESETS}/${KELLWYN_MAKER_NAME}/${name}"
+            FILES_MATCHING PATTERN "*.vstpreset")
+    endif()
 endfunction()
 
 # Install rules for every built format of one plug-in. Binaries go through

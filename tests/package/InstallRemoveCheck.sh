@@ -6,7 +6,9 @@
 # Installed, the package must
 #   - carry the suite's version (project() in CMakeLists.txt);
 #   - hold every format of every plug-in that the build made, in the folders
-#     that hosts scan, with no space in any path;
+#     that hosts scan, with no space in any path (but in the names of preset
+#     files, which hosts show as the presets' names), and every VST3 preset
+#     file the build made, in the system's VST3 preset folder;
 #   - hold stripped binaries whose libraries all resolve, and declare in
 #     Depends or Recommends the package of every library they link or open;
 #   - have LV2 bundles that lv2_validate accepts and that lilv lists;
@@ -95,10 +97,10 @@ project_version=$(sed -n 's/^project(Kellwyn VERSION \([0-9.]*\).*/\1/p' "$root/
 installed_version=$(dpkg-query -W -f='${Version}' "$package")
 [ "$installed_version" = "$project_version" ] || failure "package version $installed_version, project version $project_version"
 
-# Files: all there, no spaces in any name.
+# Files: all there, no spaces in any name but a preset's.
 for path in "${paths[@]}"; do
     [ -e "$path" ] || failure "$path is in the package but not installed"
-    [[ $path != *" "* ]] || failure "\"$path\" has a space in its name"
+    [[ $path != *" "* || $path == /usr/share/vst3/presets/*.vstpreset ]] || failure "\"$path\" has a space in its name"
 done
 cmp -s "$root/LICENSE" "/usr/share/doc/$package/copyright" || failure "/usr/share/doc/$package/copyright is not the LICENSE"
 [ -f "/usr/share/doc/$package/README.md" ] || failure "no README in /usr/share/doc/$package"
@@ -117,6 +119,12 @@ for artefacts in "$build"/*/*_artefacts/Release; do
         dpkg -S "$path" >/dev/null 2>&1 || failure "the build made $(basename "$built") but the package has no $path"
     done
 done
+
+# VST3 presets: every one the build made, at <maker>/<plug-in>/ in the system folder.
+while IFS= read -r -d '' preset; do
+    path=/usr/share/vst3/presets/${preset#"$build"/presets/VST3/}
+    [ -f "$path" ] || failure "the build made $(basename "$preset") but the package has no $path"
+done < <(find "$build/presets/VST3" -name '*.vstpreset' -print0 2>/dev/null)
 
 # Binaries: stripped, every library found, every library's package declared.
 declared=$(for field in Depends Recommends; do dpkg-deb -f "$deb" "$field"; done \

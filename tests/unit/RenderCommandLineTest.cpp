@@ -4,6 +4,7 @@
 #include "support/TestAudioFiles.h"
 #include "tools/render/CommandLine.h"
 #include "kit/Registry.h"
+#include "presets/Presets.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "--state", "missing.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "missing.state", "no such file" } },
     ErrorCase { { "zanthe", "--state", "stereo.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
                 { "stereo.wav is not a saved state of Zanthe" } },
+    ErrorCase { { "zanthe", "--preset", "loud", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "Zanthe has no preset 'loud'", "Rumble cut", "Telephone band" } },
+    ErrorCase { { "zanthe", "--preset", "Rumble cut", "--state", "any.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage,
+                { "--preset and --state both" } },
     // Files that cannot be rendered: each is reported.
     ErrorCase { { "zanthe", "missing.wav", "-o", "out.wav" }, exitCode::fileFailed, { "missing.wav: no such file" } },
     ErrorCase { { "zanthe", "text.wav", "-o", "out.wav" }, exitCode::fileFailed, { "text.wav: is not a WAV, AIFF or FLAC file" } },
@@ -304,7 +309,7 @@ TEST_F (RenderCommandLine, NotesAValueMovedToTheParametersStep)
     EXPECT_FALSE (console.err.contains ("trim")) << console.err;
 }
 
-TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParameters)
+TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParametersAndPresets)
 {
     EXPECT_EQ (run ({ "--list" }), exitCode::ok);
     for (const auto& plugin : kellwyn::suite())
@@ -313,5 +318,31 @@ TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParameters)
         const auto processor = plugin.create();
         for (auto* parameter : processor->getParameters())
             EXPECT_TRUE (console.out.contains (dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID())) << console.out;
+        for (const auto& preset : kellwyn::factoryPresets (plugin.identity.name))
+            EXPECT_TRUE (console.out.contains (preset.name) && console.out.contains (preset.description)) << preset.name;
     }
+}
+
+// A preset is the state the plug-in saves with the preset's values; --set
+// applies on top of it, and the preset's name is found in any case and with
+// hyphens for spaces.
+TEST_F (RenderCommandLine, StartsFromAFactoryPreset)
+{
+    EXPECT_EQ (run ({ "zanthe", "--preset", "Telephone band", "--save-state", "preset.state" }), exitCode::ok);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (folder["preset.state"].loadFileAsData (saved));
+    const auto* plugin = kellwyn::findPlugin ("Zanthe");
+    EXPECT_EQ (saved, kellwyn::presetState (*plugin->create(), *kellwyn::findFactoryPreset ("Zanthe", "Telephone band")));
+
+    EXPECT_EQ (run ({ "ZANTHE", "--preset", "telephone-BAND", "--set", "trim=2", "--save-state", "changed.state" }), exitCode::ok);
+    ASSERT_TRUE (folder["changed.state"].loadFileAsData (saved));
+    auto zanthe = plugin->create();
+    zanthe->setStateInformation (saved.getData(), int (saved.getSize()));
+    EXPECT_EQ (zanthe->parameters.getRawParameterValue ("trim")->load(), 2.0f);
+    EXPECT_EQ (zanthe->parameters.getRawParameterValue ("lowpasshz")->load(), 3.4f);
+    EXPECT_EQ (zanthe->parameters.getRawParameterValue ("highpasshz")->load(), 0.3f);
+
+    EXPECT_EQ (run ({ "zanthe", "--preset", "telephone band", "stereo.wav", "-o", "preset.wav" }), exitCode::ok);
+    EXPECT_EQ (run ({ "zanthe", "--state", "preset.state", "stereo.wav", "-o", "state.wav" }), exitCode::ok);
+    EXPECT_TRUE (folder["preset.wav"].hasIdenticalContentTo (folder["state.wav"]));
 }

@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "BatchReport.h"
 #include "OutputFile.h"
+#include "presets/Presets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,7 @@ struct Arguments
 {
     juce::String plugin;
     juce::StringArray assignments;
-    juce::String stateFile, saveStateFile, output, reportFile;
+    juce::String stateFile, saveStateFile, preset, output, reportFile;
     juce::StringArray inputs;
     RenderOptions options;
     int jobs = 0;   // 0: one per core
@@ -36,7 +37,7 @@ bool parseNumber (const juce::String& text, double& value)
 
 juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
 {
-    const juce::StringArray takesValue { "--set", "--state", "--save-state", "--rate", "--block", "--bits", "--tone", "--jobs", "-j", "--report", "-o", "--output" };
+    const juce::StringArray takesValue { "--set", "--state", "--save-state", "--preset", "--rate", "--block", "--bits", "--tone", "--jobs", "-j", "--report", "-o", "--output" };
     bool optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i)
@@ -78,6 +79,7 @@ juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
         else if (arg == "--state")              a.stateFile = value;
         else if (arg == "--save-state")         a.saveStateFile = value;
         else if (arg == "--report")             a.reportFile = value;
+        else if (arg == "--preset")             a.preset = value;
         else if (arg == "-o" || arg == "--output") a.output = value;
         else if (arg == "--double")             a.options.useDouble = true;
         else if (arg == "--tail")               a.options.appendTail = true;
@@ -141,7 +143,8 @@ juce::String listing()
     {
         const auto processor = plugin.create();
         text << plugin.identity.name << " " << plugin.identity.version << " (takes "
-             << acceptedChannelCounts (*processor) << " channels)\n" << describeParameters (*processor);
+             << acceptedChannelCounts (*processor) << " channels)\n" << describeParameters (*processor)
+             << describePresets (plugin);
     }
     return text;
 }
@@ -284,6 +287,7 @@ juce::String usageText()
            "                     or as a bare number, the plain value the plug-in stores\n"
            "                     (gains as linear factors, frequencies in kHz); see --list\n"
            "  --state FILE       start from a state block the plug-in saved (--set applies on top)\n"
+           "  --preset NAME      start from one of the plug-in's factory presets (see --list)\n"
            "  --save-state FILE  write the plug-in's state block after --state and --set\n"
            "  --block N          the host block size, 1 to 65536 samples (default 512)\n"
            "  --double           process in double precision\n"
@@ -299,7 +303,7 @@ juce::String usageText()
            "                     plug-in and every parameter value used, or why it failed\n"
            "  --tone HZ          also measure the level at this frequency (repeatable)\n"
            "  -q, --quiet        print errors only\n"
-           "  --list             list the plug-ins with their parameters, ranges and defaults\n"
+           "  --list             list the plug-ins with their parameters, ranges, defaults and presets\n"
            "  -h, --help         show this\n";
 }
 
@@ -331,11 +335,22 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
     if (plugin == nullptr)
         return fail ("no plug-in named '" + a.plugin + "' in this build; there are " + pluginNames());
 
+    if (a.preset.isNotEmpty() && a.stateFile.isNotEmpty())
+        return fail ("--preset and --state both give the setting to start from; use one of them");
+
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     PluginSettings settings;
     if (auto created = PluginSettings::create (*plugin, a.assignments, a.stateFile.isEmpty() ? juce::File() : cwd.getChildFile (a.stateFile), settings);
         created.failed())
         return fail (created.getErrorMessage());
+    if (a.preset.isNotEmpty())
+    {
+        const auto* preset = findFactoryPreset (plugin->identity.name, a.preset);
+        if (preset == nullptr)
+            return fail (juce::String (plugin->identity.name) + " has no preset '" + a.preset + "'; its presets are:\n"
+                         + describePresets (*plugin));
+        settings.startFrom (presetState (*plugin->create(), *preset));
+    }
 
     if (a.inputs.isEmpty() && a.saveStateFile.isEmpty())
         return fail ("no input files\n" + usageText());

@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "ParameterText.h"
 #include "kit/SavedState.h"
+#include "presets/Presets.h"
 
 namespace kellwyn::render
 {
@@ -63,6 +64,21 @@ std::vector<UsedValue> valuesOf (ProcessorBase& processor)
             used.push_back ({ parameter->getParameterID(), value, ParameterText (*parameter).show (value) });
         }
     return used;
+}
+
+juce::String describePresets (const RegisteredPlugin& plugin)
+{
+    const auto& presets = factoryPresets (plugin.identity.name);
+    int width = 0;
+    for (const auto& preset : presets)
+        width = juce::jmax (width, juce::String (preset.name).length() + 2);
+
+    juce::String text;
+    if (! presets.empty())
+        text << "  presets (--preset NAME):\n";
+    for (const auto& preset : presets)
+        text << "    " << juce::String (preset.name).paddedRight (' ', width) << preset.description << "\n";
+    return text;
 }
 
 juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& file, juce::MemoryBlock& result)

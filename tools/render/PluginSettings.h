@@ -28,6 +28,9 @@ public:
     static juce::Result create (const RegisteredPlugin&, const juce::StringArray& assignments,
                                 const juce::File& stateFile, PluginSettings& result);
 
+    /** Starts from this state block instead (a factory preset's). */
+    void startFrom (juce::MemoryBlock stateBlock) { state = std::move (stateBlock); }
+
     /** Restores the state, then sets the values: call before prepareToPlay,
         as a host restores a session before it starts playing. */
     void applyTo (ProcessorBase&) const;
@@ -52,6 +55,9 @@ struct UsedValue
     juce::String text;
 };
 std::vector<UsedValue> valuesOf (ProcessorBase&);
+
+/** The plug-in's factory presets, each with its description; empty when it has none. */
+juce::String describePresets (const RegisteredPlugin&);
 
 /** Reads a state block saved by the plug-in (the bytes a host stores in its
     session). Refuses a file that is not a state of this plug-in. */
