@@ -12,7 +12,9 @@
 #include "kit/Registry.h"
 #include "presets/Presets.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {

@@ -143,7 +143,12 @@ TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirValues)
     for (int program = 0; program < instance->getNumPrograms(); ++program)
         listed.add (instance->getProgramName (program));
 
-    for (const auto& preset : expected)
+    // "Default" last: the plug-in reports a value to the host when it changes,
+    // and before that the host knows only the default its metadata gives, to
+    // six digits.
+    auto order = expected;
+    std::rotate (order.begin(), order.begin() + 1, order.end());
+    for (const auto& preset : order)
     {
         SCOPED_TRACE (preset.name);
         const auto program = listed.indexOf (preset.name);

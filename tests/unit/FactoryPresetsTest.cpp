@@ -8,7 +8,6 @@
 #include "support/Material.h"
 #include "support/OmbrelFrames.h"
 #include "support/SuiteCases.h"
-#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -517,7 +516,7 @@ float spread (const std::vector<float>& levels)
 // at its own pace.
 TEST (PresetJobs, Ombrel)
 {
-    const auto ten = 11; // frames in about one second at 48 kHz
+    constexpr int oneSecond = 11; // frames of 4096 samples at 48 kHz
     struct Case
     {
         const char* preset;
@@ -535,7 +534,7 @@ TEST (PresetJobs, Ombrel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.preset);
-        const auto reading = readOmbrel (c.preset, c.material, ten);
+        const auto reading = readOmbrel (c.preset, c.material, oneSecond);
         ASSERT_GE (reading.levels.size(), 25u);
         EXPECT_LE (spread (reading.levels), c.flatWithin);
         const auto fall = reading.levels[13] - reading.afterSilence[13];

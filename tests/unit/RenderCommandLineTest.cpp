@@ -335,9 +335,10 @@ TEST_F (RenderCommandLine, StartsFromAFactoryPreset)
     EXPECT_EQ (saved, kellwyn::presetState (*plugin->create(), *kellwyn::findFactoryPreset ("Zanthe", "Telephone band")));
 
     EXPECT_EQ (run ({ "ZANTHE", "--preset", "telephone-BAND", "--set", "trim=2", "--save-state", "changed.state" }), exitCode::ok);
-    ASSERT_TRUE (folder["changed.state"].loadFileAsData (saved));
+    juce::MemoryBlock changed;
+    ASSERT_TRUE (folder["changed.state"].loadFileAsData (changed));
     auto zanthe = plugin->create();
-    zanthe->setStateInformation (saved.getData(), int (saved.getSize()));
+    zanthe->setStateInformation (changed.getData(), int (changed.getSize()));
     EXPECT_EQ (zanthe->parameters.getRawParameterValue ("trim")->load(), 2.0f);
     EXPECT_EQ (zanthe->parameters.getRawParameterValue ("lowpasshz")->load(), 3.4f);
     EXPECT_EQ (zanthe->parameters.getRawParameterValue ("highpasshz")->load(), 0.3f);
