@@ -9,9 +9,7 @@
 #                 their own, <URI#project>, that the plug-in names as its
 #                 lv2:project (lilv finds the maker there);
 #   ui.ttl        ui:noUserResize is a feature, not extension data;
-#                 opts:interface is extension data, not a feature;
-#   manifest.ttl  the presets store the program number under "<URI>:Program",
-#                 a property that nothing defines: the manifest defines it.
+#                 opts:interface is extension data, not a feature.
 # Runs after every link of the bundle's binary, which rewrites the files; a
 # second run changes nothing.
 # Usage: cmake -D BUNDLE=<folder of the .lv2 bundle> -D URI=<plug-in URI>
@@ -93,21 +91,6 @@ macro(mend_ui.ttl text_var)
     drop_object(${text_var} "lv2:optionalFeature" "opts:interface")
 endmacro()
 
-macro(mend_manifest.ttl text_var)
-    set(program "<${URI}:Program>")
-    string(FIND "${${text_var}}" "${program}" used)
-    string(FIND "${${text_var}}" "${program}\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property>" defined)
-    if(used GREATER_EQUAL 0 AND defined EQUAL -1)
-        string(APPEND ${text_var} "
-${program}
-\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;
-\trdfs:label \"Program\" ;
-\trdfs:comment \"Number of the plug-in's program that a preset selects.\" ;
-\trdfs:range xsd:int .
-")
-    endif()
-endmacro()
-
-foreach(name dsp.ttl ui.ttl manifest.ttl)
+foreach(name dsp.ttl ui.ttl)
     mend_file(${name})
 endforeach()
