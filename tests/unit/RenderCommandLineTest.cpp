@@ -323,16 +323,24 @@ TEST_F (RenderCommandLine, ListsEveryPluginOfTheBuildWithItsParametersAndPresets
     }
 }
 
-// A preset is the state the plug-in saves with the preset's values; --set
-// applies on top of it, and the preset's name is found in any case and with
-// hyphens for spaces.
+// A preset is the state the plug-in saves with the preset's values, for every
+// preset of every plug-in; --set applies on top of it, and the preset's name
+// is found in any case and with hyphens for spaces.
 TEST_F (RenderCommandLine, StartsFromAFactoryPreset)
 {
+    for (const auto& each : kellwyn::suite())
+        for (const auto& preset : kellwyn::factoryPresets (each.identity.name))
+        {
+            SCOPED_TRACE (juce::String (each.identity.name) + ": " + preset.name);
+            EXPECT_EQ (run ({ each.identity.name, "--preset", preset.name, "--save-state", "preset.state" }), exitCode::ok) << console.err;
+            juce::MemoryBlock saved;
+            ASSERT_TRUE (folder["preset.state"].loadFileAsData (saved));
+            EXPECT_EQ (saved, kellwyn::presetState (*each.create(), preset));
+            ASSERT_TRUE (folder["preset.state"].deleteFile());
+        }
+
     EXPECT_EQ (run ({ "zanthe", "--preset", "Telephone band", "--save-state", "preset.state" }), exitCode::ok);
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (folder["preset.state"].loadFileAsData (saved));
     const auto* plugin = kellwyn::findPlugin ("Zanthe");
-    EXPECT_EQ (saved, kellwyn::presetState (*plugin->create(), *kellwyn::findFactoryPreset ("Zanthe", "Telephone band")));
 
     EXPECT_EQ (run ({ "ZANTHE", "--preset", "telephone-BAND", "--set", "trim=2", "--save-state", "changed.state" }), exitCode::ok);
     juce::MemoryBlock changed;
