@@ -120,7 +120,8 @@ public:
                   const dynamics::GainSource& source, dynamics::MeterFeed& meters) noexcept
     {
         const auto detection = s.peakDetection ? dynamics::Detection::peak : dynamics::Detection::rms;
-        const auto level = chain.applyInputGain (buffer, numInputs, s.inputGain, detection, meters).mean();
+        const auto input = chain.applyInputGain (buffer, numInputs, s.inputGain, detection, meters);
+        const auto level = input.mean();
 
         // The trend compares the stored levels only, before this block joins them.
         const auto trend = levelTrend.trend();
@@ -132,8 +133,7 @@ public:
             return (gain + history.sumOfOlder()) * 0.25;
         });
 
-        chain.applyGain (buffer, numInputs, meters);
-        chain.applyOutputGain (buffer, numOutputs, s.outputGain, detection, meters);
+        chain.applyGains (buffer, numInputs, numOutputs, std::nullopt, s.outputGain, detection, input.peak, meters);
     }
 
     double getCurrentGain() const noexcept { return chain.getHistory().current(); }

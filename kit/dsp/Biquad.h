@@ -44,15 +44,17 @@ struct BiquadCoefficients
     }
 };
 
-/** The memory of one biquad (transposed direct form II). */
-template <typename Sample>
+/** The memory of one biquad (transposed direct form II), or of several
+    side by side with the same coefficients when Value holds a sample of each
+    (dsp::TwoLanes); each lane computes what a biquad of its own would. */
+template <typename Sample, typename Value = Sample>
 struct BiquadState
 {
-    Sample s1 = 0, s2 = 0;
+    Value s1 {}, s2 {};
 
     /** One sample through the filter. The sum not involving the output is
         formed first, which keeps the feedback path short. */
-    Sample tick (const BiquadCoefficients<Sample>& c, Sample in) noexcept
+    Value tick (const BiquadCoefficients<Sample>& c, Value in) noexcept
     {
         const auto out = c.b0 * in + s1;
         s1 = (c.b1 * in + s2) - c.a1 * out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/dsp/Lanes.h"
 #include "kit/dynamics/MeterFeed.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,73 +60,88 @@ struct ChannelStats
     bool clipped() const noexcept { return peak > MeterFeed::clipLevel; }
 };
 
+/** A gain ramped over one block as the framework ramps it: sample i takes
+    start + i * step, from startGain (first sample) towards endGain (reached
+    after the last sample); a steady gain has no step. */
+template <typename Sample>
+struct GainRamp
+{
+    Sample start, step;
+    double largest;   // the largest magnitude the ramp reaches, up to rounding
+
+    GainRamp (double startGain, double endGain, int numSamples) noexcept
+        : start (static_cast<Sample> (startGain)),
+          step (startGain == endGain || numSamples <= 0 ? Sample (0) : static_cast<Sample> ((endGain - startGain) / numSamples)),
+          largest (std::max (std::abs (startGain), std::abs (endGain)))
+    {
+    }
+
+    /** Multiplies a sample by the gain at its position, or four samples
+        (dsp::FourLanes) at theirs. */
+    template <typename Value>
+    void scale (Value& x, const Value& index) const noexcept
+    {
+        x = x * (start + step * index);
+    }
+
+    bool isSteady() const noexcept { return step == Sample (0); }
+};
+
+/** Peak and energy of a channel gathered in the four lanes of
+    dsp::forEachFourSamples() (sample i in lane i % 4, the samples after the
+    last whole four in lane 0), the energy in double precision. */
+template <typename Sample>
+struct LaneStats
+{
+    dsp::FourLanes<Sample> peaks {};
+    dsp::FourLanes<double> squares {};
+
+    void add (const dsp::FourLanes<Sample>& x) noexcept
+    {
+        dsp::raisePeak (peaks, x);
+        dsp::addSquares (squares, x);
+    }
+
+    void add (Sample x) noexcept
+    {
+        peaks[0] = std::max (peaks[0], std::abs (x));
+        squares[0] += static_cast<double> (x) * static_cast<double> (x);
+    }
+
+    ChannelStats finish (int numSamples) const noexcept
+    {
+        ChannelStats stats;
+        stats.numSamples = std::max (0, numSamples);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            stats.peak = std::max (stats.peak, static_cast<double> (peaks[lane]));
+            stats.sumOfSquares += squares[lane];
+        }
+
+        // A NaN sample escapes the comparisons above; it makes the energy NaN.
+        if (std::isnan (stats.sumOfSquares))
+            stats.peak = maximumLevel;
+
+        return stats;
+    }
+};
+
 /** Multiplies a channel by a linear ramp from startGain (first sample) towards
     endGain (reached after the last sample), as the framework's gain ramps do,
-    and measures the result in the same pass. Unity leaves the samples alone.
-    Four independent lanes keep the loop free of a serial dependency so the
-    compiler can vectorise it. */
+    and measures the result in the same pass. Unity leaves the samples alone. */
 template <typename Sample>
 ChannelStats scaleAndMeasure (Sample* samples, int numSamples, double startGain, double endGain) noexcept
 {
-    constexpr int lanes = 4;
-    std::array<Sample, lanes> peaks {};
-    std::array<double, lanes> squares {};
-    int i = 0;
+    const GainRamp<Sample> ramp (startGain, endGain, numSamples);
+    LaneStats<Sample> stats;
 
-    const auto measure = [&] (int lane, Sample x) noexcept
+    dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
     {
-        const auto magnitude = std::abs (x);
-        peaks[static_cast<std::size_t> (lane)] = std::max (peaks[static_cast<std::size_t> (lane)], magnitude);
-        squares[static_cast<std::size_t> (lane)] += static_cast<double> (x) * static_cast<double> (x);
-    };
+        ramp.scale (x, index);
+        stats.add (x);
+    });
 
-    const auto run = [&] (auto gainAt) noexcept
-    {
-        for (; i + lanes <= numSamples; i += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                const auto x = samples[i + lane] * gainAt (i + lane);
-                samples[i + lane] = x;
-                measure (lane, x);
-            }
-
-        for (; i < numSamples; ++i)
-        {
-            const auto x = samples[i] * gainAt (i);
-            samples[i] = x;
-            measure (0, x);
-        }
-    };
-
-    if (startGain == 1.0 && endGain == 1.0)
-    {
-        run ([] (int) noexcept { return Sample (1); });
-    }
-    else if (startGain == endGain)
-    {
-        const auto gain = static_cast<Sample> (startGain);
-        run ([gain] (int) noexcept { return gain; });
-    }
-    else
-    {
-        const auto start = static_cast<Sample> (startGain);
-        const auto step = static_cast<Sample> ((endGain - startGain) / numSamples);
-        run ([start, step] (int index) noexcept { return start + step * static_cast<Sample> (index); });
-    }
-
-    ChannelStats stats;
-    stats.numSamples = std::max (0, numSamples);
-    for (int lane = 0; lane < lanes; ++lane)
-    {
-        stats.peak = std::max (stats.peak, static_cast<double> (peaks[static_cast<std::size_t> (lane)]));
-        stats.sumOfSquares += squares[static_cast<std::size_t> (lane)];
-    }
-
-    // A NaN sample escapes the comparisons above; it makes the energy NaN.
-    if (std::isnan (stats.sumOfSquares))
-        stats.peak = maximumLevel;
-
-    return stats;
+    return stats.finish (numSamples);
 }
 
 /** The recent broadband gains, oldest first; the last entry is the current
@@ -184,6 +200,7 @@ struct InputLevels
 {
     std::array<double, MeterFeed::maxChannels> perChannel {};
     int numInputs = 0;
+    double peak = 0.0;   // the loudest input sample after the gain (maximumLevel when one is not a number)
 
     /** The mean over the input channels (channels the buffer lacks count as silent). */
     double mean() const noexcept
@@ -221,44 +238,27 @@ public:
         so that a change made meanwhile is ramped in. */
     void reset() noexcept { history.reset(); }
 
-    /** Ramps the input gain in and reports each input channel's level after
-        it; sets the input meters and clip flags. */
+    /** For a plug-in whose detector measures the block after the input gain:
+        ramps the input gain in and reports each input channel's level after
+        it, and the block's peak; sets the input meters and clip flags. */
     InputLevels applyInputGain (juce::AudioBuffer<Sample>& buffer, int numInputs, double inputGain,
                                 Detection detection, MeterFeed& meters) noexcept
     {
         ChannelStatsArray stats {};
+        double peak = 0.0;
 
-        forEachChannel (buffer, previousInputGain, inputGain, [&] (int channel, const ChannelStats& channelStats)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         {
+            const auto channelStats = scaleAndMeasure (buffer.getWritePointer (channel), buffer.getNumSamples(),
+                                                       previousInputGain, inputGain);
             if (channel < MeterFeed::maxChannels)
                 stats[static_cast<std::size_t> (channel)] = channelStats;
-        });
-
-        return finishInputGain (inputGain, stats, buffer.getNumChannels(), numInputs, detection, meters);
-    }
-
-    /** The gain the next block's input ramp starts from. */
-    double getPreviousInputGain() const noexcept { return previousInputGain; }
-
-    /** For a plug-in whose own pass ramps the input gain from
-        getPreviousInputGain() to inputGain (while it measures something
-        else): takes that pass's per-channel stats as applyInputGain() would. */
-    InputLevels finishInputGain (double inputGain, const ChannelStatsArray& stats, int numChannels, int numInputs,
-                                 Detection detection, MeterFeed& meters) noexcept
-    {
-        InputLevels levels;
-        levels.numInputs = numInputs;
-
-        for (int c = 0; c < std::min (numInputs, MeterFeed::maxChannels); ++c)
-        {
-            // Channels the buffer lacks are silent.
-            const auto channelStats = c < numChannels ? stats[static_cast<std::size_t> (c)] : ChannelStats {};
-            levels.perChannel[static_cast<std::size_t> (c)] = channelStats.level (detection);
-            meters.setClip (MeterStage::input, c, channelStats.clipped());
-            meters.setLevel (MeterStage::input, c, channelStats.level (detection));
+            if (channel < numInputs)
+                peak = std::max (peak, channelStats.peak);
         }
 
-        previousInputGain = inputGain;
+        auto levels = finishInputGain (inputGain, stats, buffer.getNumChannels(), numInputs, detection, meters);
+        levels.peak = peak;
         return levels;
     }
 
@@ -277,60 +277,142 @@ public:
             history.setCurrent (*source.replayedGain);
     }
 
-    /** Ramps from the previous block's gain to the current one, then lets the
-        peak guard pull the block down where its peak exceeds the clip level:
-        a second ramp from unity to the guard's factor, so the block still
-        starts where the previous one ended. The product then stands as the
-        current gain, the gain actually applied: the meters show it,
-        automation records it and the next block starts from it. */
-    void applyGain (juce::AudioBuffer<Sample>& buffer, int numInputs, MeterFeed& meters) noexcept
+    /** The rest of the block once its gain is decided, in one pass over each
+        channel: the input gain ramp (unless applyInputGain() has applied it,
+        when inputGain is empty), the broadband gain ramped from the previous
+        block's gain to the current one, the peak guard and the output gain
+        ramp, with the meters and clip flags set on the way. Each product is
+        rounded as it would be in a pass of its own.
+
+        The peak guard pulls the block down where its peak after the broadband
+        gain exceeds the clip level: a second ramp from unity to the guard's
+        factor, so the block still starts where the previous one ended. The
+        product then stands as the current gain, the gain actually applied:
+        the meters show it, automation records it and the next block starts
+        from it.
+
+        inputPeak is the block's loudest input sample (maximumLevel when one is
+        not a number), before the input gain unless that has been applied.
+        Where it shows that no sample can reach the clip level, the guard
+        needs no pass of its own; otherwise a pass that only reads finds the
+        exact peak first. */
+    void applyGains (juce::AudioBuffer<Sample>& buffer, int numInputs, int numOutputs, std::optional<double> inputGain,
+                     double outputGain, Detection detection, double inputPeak, MeterFeed& meters) noexcept
     {
+        const auto numSamples = buffer.getNumSamples();
+        const auto numChannels = buffer.getNumChannels();
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        const auto input = inputGain ? GainRamp<Sample> (previousInputGain, *inputGain, numSamples) : unity (numSamples);
+        const GainRamp<Sample> gain (history.previous(), history.current(), numSamples);
+
+        // The margin lies far above the rounding of two products, so the shortcut never hides a clip.
+        const auto mayClip = ! (inputPeak * input.largest * gain.largest * (1.0 + 1.0e-3) <= MeterFeed::clipLevel);
         double loudest = 0.0;
 
-        forEachChannel (buffer, history.previous(), history.current(), [&] (int channel, const ChannelStats& stats)
+        for (int channel = 0; channel < std::min (numInputs, numChannels); ++channel)
         {
-            if (channel < numInputs)
-            {
-                meters.setClip (MeterStage::gain, channel, stats.clipped());
-                loudest = std::max (loudest, stats.peak);
-            }
-        });
-
-        if (loudest > MeterFeed::clipLevel)
-        {
-            history.restartFrom (history.current() * peakGuardGain (loudest));
-            forEachChannel (buffer, 1.0, history.current() / history.previous(), [] (int, const ChannelStats&) {});
+            const auto peak = mayClip ? measureAfterGain (channels[channel], numSamples, input, gain).peak : 0.0;
+            meters.setClip (MeterStage::gain, channel, peak > MeterFeed::clipLevel);
+            loudest = std::max (loudest, peak);
         }
 
-        meters.setDisplayGain (history.current());
-    }
-
-    /** Ramps the output gain in; sets the output meters and clip flags. */
-    void applyOutputGain (juce::AudioBuffer<Sample>& buffer, int numOutputs, double outputGain,
-                          Detection detection, MeterFeed& meters) noexcept
-    {
-        forEachChannel (buffer, previousOutputGain, outputGain, [&] (int channel, const ChannelStats& stats)
+        const auto guarded = loudest > MeterFeed::clipLevel;
+        auto guard = unity (numSamples);
+        if (guarded)
         {
+            history.restartFrom (history.current() * peakGuardGain (loudest));
+            guard = GainRamp<Sample> (1.0, history.current() / history.previous(), numSamples);
+        }
+
+        const GainRamp<Sample> output (previousOutputGain, outputGain, numSamples);
+        const auto pass = inputGain ? (guarded ? &applyToChannel<true, true> : &applyToChannel<true, false>)
+                                    : (guarded ? &applyToChannel<false, true> : &applyToChannel<false, false>);
+        ChannelStatsArray inputStats {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto [in, out] = pass (channels[channel], numSamples, input, gain, guard, output);
+            if (channel < MeterFeed::maxChannels)
+                inputStats[static_cast<std::size_t> (channel)] = in;
             if (channel < numOutputs)
             {
-                meters.setClip (MeterStage::output, channel, stats.clipped());
-                meters.setLevel (MeterStage::output, channel, stats.level (detection));
+                meters.setClip (MeterStage::output, channel, out.clipped());
+                meters.setLevel (MeterStage::output, channel, out.level (detection));
             }
-        });
+        }
 
+        if (inputGain)
+            finishInputGain (*inputGain, inputStats, numChannels, numInputs, detection, meters);
+        meters.setDisplayGain (history.current());
         previousOutputGain = outputGain;
     }
 
     const History& getHistory() const noexcept { return history; }
 
 private:
-    template <typename Visit>
-    static void forEachChannel (juce::AudioBuffer<Sample>& buffer, double startGain, double endGain, Visit&& visit) noexcept
+    struct ChannelPass
     {
-        const auto numSamples = buffer.getNumSamples();
+        ChannelStats input, output;
+    };
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            visit (channel, scaleAndMeasure (buffer.getWritePointer (channel), numSamples, startGain, endGain));
+    static GainRamp<Sample> unity (int numSamples) noexcept { return { 1.0, 1.0, numSamples }; }
+
+    /** The channel after the input and broadband gains, measured without writing it.
+        The ramps come by value, so the compiler knows the samples cannot change them. */
+    static ChannelStats measureAfterGain (const Sample* samples, int numSamples, GainRamp<Sample> input,
+                                         GainRamp<Sample> gain) noexcept
+    {
+        LaneStats<Sample> stats;
+        dsp::forEachFourSamples<false> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
+        {
+            input.scale (x, index);
+            gain.scale (x, index);
+            stats.add (x);
+        });
+        return stats.finish (numSamples);
+    }
+
+    template <bool measuresInput, bool guarded>
+    static ChannelPass applyToChannel (Sample* samples, int numSamples, GainRamp<Sample> input, GainRamp<Sample> gain,
+                                       GainRamp<Sample> guard, GainRamp<Sample> output) noexcept
+    {
+        LaneStats<Sample> in, out;
+
+        dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
+        {
+            input.scale (x, index);
+            if constexpr (measuresInput)
+                in.add (x);
+
+            gain.scale (x, index);
+            if constexpr (guarded)
+                guard.scale (x, index);
+
+            output.scale (x, index);
+            out.add (x);
+        });
+
+        return { in.finish (numSamples), out.finish (numSamples) };
+    }
+
+    /** Sets the input meters and clip flags from each channel's stats after the input gain. */
+    InputLevels finishInputGain (double inputGain, const ChannelStatsArray& stats, int numChannels, int numInputs,
+                                 Detection detection, MeterFeed& meters) noexcept
+    {
+        InputLevels levels;
+        levels.numInputs = numInputs;
+
+        for (int c = 0; c < std::min (numInputs, MeterFeed::maxChannels); ++c)
+        {
+            // Channels the buffer lacks are silent.
+            const auto channelStats = c < numChannels ? stats[static_cast<std::size_t> (c)] : ChannelStats {};
+            levels.perChannel[static_cast<std::size_t> (c)] = channelStats.level (detection);
+            meters.setClip (MeterStage::input, c, channelStats.clipped());
+            meters.setLevel (MeterStage::input, c, channelStats.level (detection));
+        }
+
+        previousInputGain = inputGain;
+        return levels;
     }
 
     History history;

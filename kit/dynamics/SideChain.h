@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/dsp/Biquad.h"
+#include "kit/dsp/Lanes.h"
 #include "kit/dynamics/GainChain.h"
 
 namespace kellwyn::dynamics
@@ -25,15 +26,26 @@ struct SideChainSettings
 /** The filtered copy of a block that drives the gain: each input channel runs
     through its own biquad and is measured sample by sample, before the input
     gain. The filtered samples are only measured, never stored, so nothing
-    needs a buffer of the block's size. The same pass ramps the input gain in
-    and measures the result for the input meters: the filters' feedback paths
-    set its pace, and the gain and the measuring ride along. */
+    needs a buffer of the block's size, and the block is only read: the gains
+    follow in one pass of the chain once the side chain has decided them. The
+    filters' feedback paths set the pace: two channels run side by side in the
+    lanes of one vector, so their feedback paths overlap. The same pass notes
+    each channel's peak on the way, so the chain knows whether the block can
+    clip. */
 template <typename Sample>
 class SideChainDetector
 {
 public:
     static constexpr int maxChannels = MeterFeed::maxChannels;
-    using ChannelStatsArray = std::array<ChannelStats, MeterFeed::maxChannels>;
+
+    /** What one block shows: the level of the loudest filtered input channel
+        (RMS or peak over the block; 0 when there are no inputs or no
+        samples), and the loudest input sample (maximumLevel when one is not
+        a number). */
+    struct Measurement
+    {
+        double level = 0.0, peak = 0.0;
+    };
 
     void prepare (double newSampleRate) noexcept
     {
@@ -59,117 +71,77 @@ public:
         designedHertz = hertz;
     }
 
-    /** Measures the side chain of every input channel and ramps every
-        channel from startGain (first sample) towards endGain (reached after
-        the last), as scaleAndMeasure() does, filling `scaled` with each
-        channel's stats after the gain. Returns the level of the loudest
-        filtered input channel (RMS or peak over the block); 0 when there are
-        no inputs or no samples. */
-    double measureAndScale (juce::AudioBuffer<Sample>& buffer, int numInputs, double startGain, double endGain,
-                            Detection detection, ChannelStatsArray& scaled) noexcept
+    /** Measures the side chain of every input channel. */
+    Measurement measure (const juce::AudioBuffer<Sample>& buffer, int numInputs, Detection detection) noexcept
     {
         const auto numSamples = buffer.getNumSamples();
         const auto numChannels = buffer.getNumChannels();
         const auto numSideChains = juce::jlimit (0, juce::jmin (numChannels, maxChannels), numInputs);
-        auto* const* channels = buffer.getArrayOfWritePointers();
-        const Ramp ramp { startGain, endGain, numSamples };
-        double level = 0.0;
+        const auto* const* channels = buffer.getArrayOfReadPointers();
+        Measurement block;
 
-        // Channels run in pairs, so the two filters' feedback paths overlap.
         for (int first = 0; first < numSideChains; first += 2)
         {
-            const auto louder = first + 1 < numSideChains ? run<2> (channels, first, numSamples, ramp, detection, scaled)
-                                                          : run<1> (channels, first, numSamples, ramp, detection, scaled);
-            level = juce::jmax (level, louder);
+            const auto measured = first + 1 < numSideChains ? run<2> (channels, first, numSamples, detection)
+                                                            : run<1> (channels, first, numSamples, detection);
+            block.level = juce::jmax (block.level, measured.level);
+            block.peak = juce::jmax (block.peak, measured.peak);
         }
 
-        // Channels without a side chain only take the gain.
-        for (int channel = numSideChains; channel < numChannels; ++channel)
-        {
-            const auto stats = scaleAndMeasure (channels[channel], numSamples, startGain, endGain);
-            if (channel < maxChannels)
-                scaled[static_cast<std::size_t> (channel)] = stats;
-        }
+        // Inputs beyond the side chains are not looked at.
+        if (juce::jmin (numInputs, numChannels) > numSideChains)
+            block.peak = maximumLevel;
 
-        return level;
+        return block;
     }
 
 private:
-    /** The gain of sample i: start + i * step, formed as scaleAndMeasure() forms it. */
-    struct Ramp
-    {
-        Sample start, step;
-
-        Ramp (double startGain, double endGain, int numSamples) noexcept
-            : start (static_cast<Sample> (startGain)),
-              step (startGain == endGain || numSamples <= 0 ? Sample (0) : static_cast<Sample> ((endGain - startGain) / numSamples))
-        {
-        }
-    };
-
-    /** Peak and energy gathered sample by sample. */
-    struct Accumulator
-    {
-        Sample peak = 0;
-        double sumOfSquares = 0.0;
-
-        void add (Sample x) noexcept
-        {
-            peak = std::max (peak, std::abs (x));
-            sumOfSquares += static_cast<double> (x) * static_cast<double> (x);
-        }
-
-        ChannelStats stats (int numSamples) const noexcept
-        {
-            ChannelStats s;
-            s.peak = static_cast<double> (peak);
-            s.sumOfSquares = sumOfSquares;
-            s.numSamples = juce::jmax (0, numSamples);
-            if (std::isnan (s.sumOfSquares)) // a NaN sample escapes the peak comparison
-                s.peak = maximumLevel;
-            return s;
-        }
-    };
-
+    /** One or two channels, filtered side by side in the lanes of one vector. */
     template <int width>
-    double run (Sample* const* channels, int first, int numSamples, Ramp ramp, Detection detection, ChannelStatsArray& scaled) noexcept
+    Measurement run (const Sample* const* channels, int first, int numSamples, Detection detection) noexcept
     {
-        constexpr auto lanes = static_cast<std::size_t> (width);
-        std::array<dsp::BiquadState<Sample>, lanes> state;
-        std::array<Accumulator, lanes> side {}, main {};
-        std::array<Sample*, lanes> x;
+        using Pair = dsp::TwoLanes<Sample>;
+        const auto* left = channels[first];
+        const auto* right = channels[first + width - 1];
         const auto c = bank.coefficients;
-
-        for (std::size_t w = 0; w < lanes; ++w)
-        {
-            x[w] = channels[first + static_cast<int> (w)];
-            state[w] = bank.channelState (first + static_cast<int> (w));
-        }
+        const auto& a = bank.channelState (first);
+        const auto b = width == 2 ? bank.channelState (first + 1) : dsp::BiquadState<Sample> {};
+        dsp::BiquadState<Sample, Pair> pair { Pair { a.s1, b.s1 }, Pair { a.s2, b.s2 } };
+        Pair peak {}, sidePeak {};
+        dsp::TwoLanes<double> sideSquares {};
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto gain = ramp.start + ramp.step * static_cast<Sample> (i);
-            for (std::size_t w = 0; w < lanes; ++w)
-            {
-                const auto in = x[w][i];
-                side[w].add (state[w].tick (c, in));
-                const auto out = in * gain;
-                x[w][i] = out;
-                main[w].add (out);
-            }
+            const Pair in { left[i], width == 2 ? right[i] : Sample (0) };
+            const auto filtered = pair.tick (c, in);
+            dsp::raisePeak (sidePeak, filtered);
+            dsp::addSquares (sideSquares, filtered);
+            dsp::raisePeak (peak, in);
         }
 
-        double level = 0.0;
-        for (std::size_t w = 0; w < lanes; ++w)
+        Measurement measured;
+        for (int w = 0; w < width; ++w)
         {
-            const auto channel = first + static_cast<int> (w);
-            state[w].settle();
-            bank.channelState (channel) = state[w];
-            scaled[static_cast<std::size_t> (channel)] = main[w].stats (numSamples);
-            level = juce::jmax (level, side[w].stats (numSamples).level (detection));
+            auto& state = bank.channelState (first + w);
+            state.s1 = pair.s1[w];
+            state.s2 = pair.s2[w];
+            state.settle();
+
+            ChannelStats side;
+            side.peak = static_cast<double> (sidePeak[w]);
+            side.sumOfSquares = sideSquares[w];
+            side.numSamples = juce::jmax (0, numSamples);
+
+            // A NaN input makes the filtered energy NaN and escapes the comparisons.
+            const auto notANumber = std::isnan (side.sumOfSquares);
+            if (notANumber)
+                side.peak = maximumLevel;
+
+            measured.level = juce::jmax (measured.level, side.level (detection));
+            measured.peak = juce::jmax (measured.peak, notANumber ? maximumLevel : static_cast<double> (peak[w]));
         }
 
-        return level;
+        return measured;
     }
 
     dsp::BiquadBank<Sample, maxChannels> bank;
@@ -216,13 +188,9 @@ public:
 
         // The side chain is taken before the input gain, so detection does not depend on it.
         detector.setCutoff (Law::sideChain, s.cutoffKHz);
-        typename SideChainDetector<Sample>::ChannelStatsArray afterInputGain {};
-        const auto level = detector.measureAndScale (buffer, numInputs, chain.getPreviousInputGain(), s.inputGain,
-                                                     detection, afterInputGain);
-        chain.finishInputGain (s.inputGain, afterInputGain, buffer.getNumChannels(), numInputs, detection, meters);
-        chain.advanceGain (source, [&] (const auto& history) { return law.smooth (law.gain (level), history.sumOfOlder()); });
-        chain.applyGain (buffer, numInputs, meters);
-        chain.applyOutputGain (buffer, numOutputs, s.outputGain, detection, meters);
+        const auto block = detector.measure (buffer, numInputs, detection);
+        chain.advanceGain (source, [&] (const auto& history) { return law.smooth (law.gain (block.level), history.sumOfOlder()); });
+        chain.applyGains (buffer, numInputs, numOutputs, s.inputGain, s.outputGain, detection, block.peak, meters);
     }
 
     double getCurrentGain() const noexcept { return chain.getHistory().current(); }

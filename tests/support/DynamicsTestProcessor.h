@@ -40,10 +40,10 @@ public:
 
         auto& chain = chainFor<Sample>();
         const auto numInputs = getTotalNumInputChannels();
-        chain.applyInputGain (buffer, numInputs, 1.0, dynamics::Detection::peak, meters);
+        const auto input = chain.applyInputGain (buffer, numInputs, 1.0, dynamics::Detection::peak, meters);
         chain.advanceGain (getAutomation().nextGainSource(), [this] (const auto&) { return lawGain; });
-        chain.applyGain (buffer, numInputs, meters);
-        chain.applyOutputGain (buffer, getTotalNumOutputChannels(), 1.0, dynamics::Detection::peak, meters);
+        chain.applyGains (buffer, numInputs, getTotalNumOutputChannels(), std::nullopt, 1.0, dynamics::Detection::peak,
+                          input.peak, meters);
     }
 
     template <typename Sample>

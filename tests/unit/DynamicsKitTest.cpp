@@ -11,6 +11,7 @@
 #include <random>
 
 using kellwyn::dynamics::AutomationMode;
+using kellwyn::dynamics::Detection;
 using kellwyn::dynamics::minimumGain;
 using kellwyn::test::FixedGainProcessor;
 using kellwyn::test::ParameterEvents;
@@ -66,6 +67,128 @@ TYPED_TEST (ScaleAndMeasure, MatchesTheFrameworksRampMagnitudeAndRms)
             EXPECT_NEAR (stats.peak, framework.getMagnitude (0, 0, size), tolerance);
             EXPECT_NEAR (stats.rms(), framework.getRMSLevel (0, 0, size), tolerance);
         }
+}
+
+namespace
+{
+using kellwyn::dynamics::boundGain;
+using kellwyn::dynamics::MeterStage;
+using kellwyn::dynamics::scaleAndMeasure;
+
+/** The chain's gains as a pass each, every pass through scaleAndMeasure():
+    what the chain's single pass must give sample for sample. */
+template <typename Sample>
+struct PassPerGain
+{
+    double input = 1.0, gain = 1.0, output = 1.0;   // where the last block ended
+    std::array<bool, 8> gainClips {};
+    std::array<kellwyn::dynamics::ChannelStats, 8> inputStats {}, outputStats {};
+
+    void process (juce::AudioBuffer<Sample>& buffer, int numInputs, std::optional<double> inputGain, double lawGain, double outputGain)
+    {
+        const auto n = buffer.getNumSamples();
+        const auto each = [&] (double from, double to, auto&& visit)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                visit (ch, scaleAndMeasure (buffer.getWritePointer (ch), n, from, to));
+        };
+
+        if (inputGain)
+            each (std::exchange (input, *inputGain), *inputGain, [&] (int ch, auto stats) { inputStats[size_t (ch)] = stats; });
+
+        const auto target = boundGain (lawGain);
+        double loudest = 0.0;
+        each (gain, target, [&] (int ch, auto stats)
+        {
+            if (ch < numInputs)
+            {
+                gainClips[size_t (ch)] = stats.clipped();
+                loudest = std::max (loudest, stats.peak);
+            }
+        });
+
+        gain = target;
+        if (loudest > kellwyn::dynamics::MeterFeed::clipLevel)
+        {
+            gain = boundGain (target * kellwyn::dynamics::peakGuardGain (loudest));
+            each (1.0, gain / target, [] (int, auto) {});
+        }
+
+        each (std::exchange (output, outputGain), outputGain, [&] (int ch, auto stats) { outputStats[size_t (ch)] = stats; });
+    }
+};
+
+bool sameSample (double a, double b) { return a == b || (std::isnan (a) && std::isnan (b)); }
+} // namespace
+
+// The chain applies the input gain, the broadband gain, the peak guard and the
+// output gain in one pass, and skips the guard's own measuring pass where the
+// input's peak shows no sample can clip. Neither may change a single sample,
+// flag or meter reading against a pass per gain.
+TYPED_TEST (ScaleAndMeasure, ChainInOnePassGivesWhatAPassPerGainGives)
+{
+    using Sample = TypeParam;
+    struct Block
+    {
+        std::optional<double> inputGain;   // empty: applied before, as Morlisk's detector needs
+        double lawGain, outputGain, amplitude;
+        bool notANumber = false;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Block> blocks;
+    };
+    const Case cases[] = {
+        { "steady unity", { { 1.0, 1.0, 1.0, 0.3 }, { 1.0, 1.0, 1.0, 0.3 } } },
+        { "every gain ramping, far from clipping", { { 2.0, 0.5, 0.8, 0.2 }, { 1.3, 0.7, 1.4, 0.2 }, { 0.4, 1.9, 1.4, 0.1 } } },
+        { "near the clip level, not over it", { { 1.0, 1.0, 1.0, 0.94 }, { 1.0, 0.99, 1.0, 0.95 } } },
+        { "over the clip level: the guard", { { 2.5, 1.0, 1.0, 0.6 }, { 2.5, 2.0, 0.5, 0.9 }, { 1.0, 0.3, 0.5, 0.9 } } },
+        { "input gain applied before", { { std::nullopt, 1.5, 1.2, 0.5 }, { std::nullopt, 3.0, 1.0, 0.9 }, { std::nullopt, 0.2, 1.0, 0.9 } } },
+        { "a sample that is not a number", { { 1.0, 1.0, 1.0, 0.1, true }, { 1.0, 0.5, 2.0, 0.1 }, { std::nullopt, 1.0, 1.0, 0.1, true } } },
+    };
+
+    for (const auto& c : cases)
+        for (const int channels : { 1, 2, 3 })
+            for (const int size : { 0, 1, 67, 480 })
+            {
+                SCOPED_TRACE (testing::Message() << c.what << ", " << channels << " channels, " << size << " samples");
+                kellwyn::dynamics::GainChain<Sample, 4> chain;
+                kellwyn::dynamics::MeterFeed meters;
+                PassPerGain<Sample> reference;
+                unsigned seed = 1;
+
+                for (const auto& block : c.blocks)
+                {
+                    auto ours = noise<Sample> (channels, size, seed++, block.amplitude);
+                    if (block.notANumber && size > 0)
+                        ours.setSample (channels - 1, size / 2, std::numeric_limits<Sample>::quiet_NaN());
+                    auto expected = ours;
+                    reference.process (expected, channels, block.inputGain, block.lawGain, block.outputGain);
+
+                    double peak = 0.0;
+                    for (int ch = 0; ch < channels; ++ch)
+                        peak = std::max (peak, block.notANumber ? kellwyn::dynamics::maximumLevel : double (ours.getMagnitude (ch, 0, size)));
+                    chain.advanceGain ({}, [&] (const auto&) { return block.lawGain; });
+                    chain.applyGains (ours, channels, channels, block.inputGain, block.outputGain, Detection::rms, peak, meters);
+
+                    for (int ch = 0; ch < channels; ++ch)
+                    {
+                        for (int i = 0; i < size; ++i)
+                            ASSERT_TRUE (sameSample (ours.getSample (ch, i), expected.getSample (ch, i)))
+                                << ch << ":" << i << " " << ours.getSample (ch, i) << " against " << expected.getSample (ch, i);
+                        EXPECT_EQ (meters.getClip (MeterStage::gain, ch), reference.gainClips[size_t (ch)]) << ch;
+                        EXPECT_EQ (meters.getClip (MeterStage::output, ch), reference.outputStats[size_t (ch)].clipped()) << ch;
+                        EXPECT_EQ (meters.getLevel (MeterStage::output, ch), reference.outputStats[size_t (ch)].level (Detection::rms)) << ch;
+                        if (block.inputGain)
+                        {
+                            EXPECT_EQ (meters.getLevel (MeterStage::input, ch), reference.inputStats[size_t (ch)].level (Detection::rms)) << ch;
+                        }
+                    }
+                    EXPECT_EQ (chain.getHistory().current(), reference.gain);
+                    EXPECT_EQ (meters.getDisplayGain(), reference.gain);
+                }
+            }
 }
 
 TEST (PeakGuard, PullsDownByAThirdOfTheExcessNeverBelowTheFloor)

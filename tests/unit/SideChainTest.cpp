@@ -193,8 +193,7 @@ TEST (SideChainDetector, CutoffIsKeptBelowHalfTheSampleRate)
             juce::AudioBuffer<double> buffer (2, 400);
             fillSine (buffer, c.toneHz, c.rate, 0.5, long (block) * 400);
             const auto before = buffer;
-            SideChainDetector<double>::ChannelStatsArray scaled;
-            level = detector.measureAndScale (buffer, 2, 1.0, 1.0, Detection::rms, scaled);
+            level = detector.measure (buffer, 2, Detection::rms).level;
             ASSERT_EQ (buffer.getSample (1, 17), before.getSample (1, 17)) << "the side chain leaves the block alone";
         }
 
@@ -203,42 +202,51 @@ TEST (SideChainDetector, CutoffIsKeptBelowHalfTheSampleRate)
     }
 }
 
-// The pass that measures the side chain also ramps the input gain: it must
-// scale and measure each channel exactly as the chain's own ramp does.
-TEST (SideChainDetector, InputGainRampMatchesTheChainsRamp)
+// The side chain's pass also tells the chain how loud the block is before any
+// gain, so the chain knows whether its peak guard must look: a peak reported
+// too low would let a clipping block through unguarded.
+TEST (SideChainDetector, ReportsTheLoudestInputSample)
 {
-    const auto check = [] (auto zero)
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    struct Case
     {
-        using Sample = decltype (zero);
-        const std::pair<double, double> ramps[] = { { 1.0, 1.0 }, { 0.5, 0.5 }, { 1.0, 0.25 }, { 0.3, 3.9 } };
-
-        for (const auto& [from, to] : ramps)
-            for (const int channels : { 1, 2, 3 })
-                for (const int size : { 0, 1, 67, 480 })
-                {
-                    SCOPED_TRACE (testing::Message() << from << " -> " << to << ", " << channels << " channels, " << size << " samples");
-                    juce::AudioBuffer<Sample> fused (channels, size);
-                    fillSine (fused, 3000.0, 48000.0, 0.8);
-                    auto separate = fused;
-
-                    SideChainDetector<Sample> detector;
-                    detector.prepare (48000.0);
-                    detector.setCutoff (SideChainShape::highPass, 4.5f);
-                    typename SideChainDetector<Sample>::ChannelStatsArray scaled {};
-                    detector.measureAndScale (fused, 2, from, to, Detection::peak, scaled);
-
-                    for (int ch = 0; ch < channels; ++ch)
-                    {
-                        const auto expected = kellwyn::dynamics::scaleAndMeasure (separate.getWritePointer (ch), size, from, to);
-                        for (int i = 0; i < size; ++i)
-                            ASSERT_EQ (fused.getSample (ch, i), separate.getSample (ch, i)) << ch << ":" << i;
-                        EXPECT_EQ (scaled[size_t (ch)].peak, expected.peak) << ch;
-                        EXPECT_NEAR (scaled[size_t (ch)].rms(), expected.rms(), 1.0e-12) << ch;
-                    }
-                }
+        const char* what;
+        int channels, numInputs;
+        int loudChannel;
+        float loudSample;
+        bool unknown;   // the chain must look for itself
     };
-    check (float {});
-    check (double {});
+    const Case cases[] = {
+        { "left", 2, 2, 0, -0.9f, false },
+        { "right", 2, 2, 1, 0.7f, false },
+        { "mono", 1, 1, 0, 1.5f, false },
+        { "three channels, the odd one loudest", 3, 3, 2, -1.25f, false },
+        { "not a number", 2, 2, 1, nan, true },
+        { "infinite", 2, 2, 0, inf, true },
+        { "more inputs than side chains", 9, 9, 0, 0.5f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SideChainDetector<float> detector;
+        detector.prepare (48000.0);
+        detector.setCutoff (SideChainShape::highPass, 4.5f);
+        juce::AudioBuffer<float> buffer (c.channels, 256);
+        fillSine (buffer, 3000.0, 48000.0, 0.25);
+        buffer.setSample (c.loudChannel, 100, c.loudSample);
+
+        const auto block = detector.measure (buffer, c.numInputs, Detection::peak);
+        if (c.unknown)
+        {
+            EXPECT_GE (block.peak, kellwyn::dynamics::maximumLevel) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (block.peak, std::abs (double (c.loudSample))) << c.what;
+        }
+        EXPECT_GT (block.level, 0.0) << c.what;
+    }
 }
 
 // The law acts on its test signal in both precisions, and the two agree.
