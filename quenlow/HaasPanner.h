@@ -45,6 +45,7 @@ public:
         sampleRate = newSampleRate;
         lineLength = delaySamplesFor (maxPan) + 1;
         lines.setSize (numChannels, lineLength);
+        delayedHead.allocate (static_cast<size_t> (lineLength), true);
         designedCutoff = 0;
     }
 
@@ -62,11 +63,7 @@ public:
     void process (juce::AudioBuffer<Sample>& buffer, const Settings& s) noexcept
     {
         const auto numSamples = buffer.getNumSamples();
-
-        if (s.monoInput && buffer.getNumChannels() >= 2 && numSamples > 0)
-            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-
-        applyVolume (buffer, numSamples, s.volume);
+        applyVolume (buffer, numSamples, s.volume, s.monoInput && buffer.getNumChannels() >= 2);
 
         const auto magnitude = std::abs (static_cast<double> (s.pan));
         const int farChannel = s.pan < 0.0f ? 1 : 0;
@@ -124,23 +121,48 @@ public:
 private:
     using Coefficients = dsp::BiquadCoefficients<Sample>;
 
-    void applyVolume (juce::AudioBuffer<Sample>& buffer, int numSamples, float volume) noexcept
+    /** Scales every channel by the volume, steady or ramped from the last
+        block's. A mono source (the first channel) is written to the second
+        channel in the same pass, so a mono input costs no more than a stereo one. */
+    void applyVolume (juce::AudioBuffer<Sample>& buffer, int numSamples, float volume, bool monoSource) noexcept
     {
         const double target = volume;
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        const auto scaledInPlace = [monoSource] (int channel) { return ! (monoSource && channel == 1); };
 
         if (static_cast<Sample> (previousVolume) == static_cast<Sample> (target))
         {
-            buffer.applyGain (static_cast<Sample> (target));
+            const auto gain = static_cast<Sample> (target);
+            if (monoSource && numSamples > 0)
+            {
+                if (gain == Sample (1))
+                    juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+                else if (gain == Sample (0))
+                    juce::FloatVectorOperations::clear (channels[1], numSamples);
+                else
+                    juce::FloatVectorOperations::multiply (channels[1], channels[0], gain, numSamples);
+            }
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                if (scaledInPlace (ch))
+                    buffer.applyGain (ch, 0, numSamples, gain);
         }
         else if (numSamples > 0)
         {
             const auto step = (target - previousVolume) / numSamples;
+            const auto scaled = [this, step] (Sample x, int i) { return static_cast<Sample> (x * (previousVolume + step * i)); };
 
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             {
-                auto* samples = buffer.getWritePointer (ch);
-                for (int i = 0; i < numSamples; ++i)
-                    samples[i] = static_cast<Sample> (samples[i] * (previousVolume + step * i));
+                if (! scaledInPlace (ch))
+                    continue;
+
+                if (monoSource && ch == 0)
+                    for (int i = 0; i < numSamples; ++i)
+                        channels[0][i] = channels[1][i] = scaled (channels[0][i], i);
+                else
+                    for (int i = 0; i < numSamples; ++i)
+                        channels[ch][i] = scaled (channels[ch][i], i);
             }
         }
 
@@ -159,20 +181,21 @@ private:
             return;
         }
 
-        const auto step = (endGain - startGain) / numSamples;
-        auto w = writePosition;
-        auto r = w - delay;
-        if (r < 0)
-            r += lineLength;
+        // Output sample i is input sample i - delay: the first `delay` come
+        // from the line, which then takes the block's last samples. Each
+        // stretch runs without wrapping, from the end so that no input is
+        // overwritten before it is read.
+        const auto fromLine = juce::jmin (delay, numSamples);
+        for (int i = 0, r = (writePosition - delay + lineLength) % lineLength; i < fromLine; ++i, r = r + 1 == lineLength ? 0 : r + 1)
+            delayedHead[i] = line[r];
 
-        // Write before read, so a delay of 0 passes each sample straight through.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            line[w] = samples[i];
-            samples[i] = static_cast<Sample> (line[r] * (startGain + step * i));
-            if (++w == lineLength) w = 0;
-            if (++r == lineLength) r = 0;
-        }
+        store (samples, line, numSamples);
+
+        const auto step = (endGain - startGain) / numSamples;
+        for (int i = numSamples - 1; i >= delay; --i)
+            samples[i] = static_cast<Sample> (samples[i - delay] * (startGain + step * i));
+        for (int i = 0; i < fromLine; ++i)
+            samples[i] = static_cast<Sample> (delayedHead[i] * (startGain + step * i));
     }
 
     /** A non-finite input sample (or the low-pass output it spoils until the
@@ -214,6 +237,7 @@ private:
     int lineLength = 1;
     int writePosition = 0;
     juce::AudioBuffer<Sample> lines;
+    juce::HeapBlock<Sample> delayedHead; // the line's samples that start a delayed block
     std::array<double, numChannels> channelGain { 1.0, 1.0 }; // reached at the end of the last block
     dsp::BiquadBank<Sample, 1> lowPass; // one filter, on whichever channel is far
 };
