@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Bursts.h"
+#include "Jobs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,9 +32,51 @@ juce::AudioBuffer<Sample> makeBlock (int blockSize, int numChannels = channels)
             block.setSample (ch, i, Sample (0.5 * std::sin (0.05 * i + ch) + 0.1 * (random.nextDouble() - 0.5)));
     return block;
 }
-/** Times the processor's block processing over the test block, at the block
-    size of the run and in the precision of Sample. Set the processor's
-    parameters and layout before. */
+/** Sets a processor of the suite up as the LV2 comparison's job for it does (Jobs.h). */
+inline void setUpForItsJob (juce::AudioProcessorValueTreeState& parameters, const juce::String& pluginName)
+{
+    for (const auto& job : comparisonJobs())
+        if (pluginName.equalsIgnoreCase (juce::String (job.ours.plugin)))
+            for (const auto& setting : job.ours.settings)
+            {
+                const juce::String id (setting.name);
+                auto* parameter = parameters.getParameter (id);
+                jassert (parameter != nullptr);
+                parameter->setValueNotifyingHost (parameters.getParameterRange (id).convertTo0to1 (setting.value));
+            }
+}
+
+/** Feeds a working block the next stretch of the bursts (Bursts.h, ten
+    seconds looped) each iteration, as a host hands a plug-in fresh input.
+    The copy is timed in every benchmark alike, the floor included. */
+template <typename Sample>
+class BurstFeed
+{
+public:
+    explicit BurstFeed (int blockSize) : block (channels, blockSize) {}
+
+    juce::AudioBuffer<Sample>& next() noexcept
+    {
+        static const Bursts signal (sampleRate, 10.0);
+        const auto n = block.getNumSamples();
+        if (position + n > signal.frames())
+            position = 0;
+
+        const float* source[] = { signal.left.data() + position, signal.right.data() + position };
+        for (int ch = 0; ch < channels; ++ch)
+            std::copy_n (source[ch], n, block.getWritePointer (ch));
+        position += n;
+        return block;
+    }
+
+private:
+    juce::AudioBuffer<Sample> block;
+    int position = 0;
+};
+
+/** Times the processor's block processing over the bursts, at the block size
+    of the run and in the precision of Sample. Set the processor's parameters
+    and layout before. */
 template <typename Sample>
 void timeBlocks (benchmark::State& state, juce::AudioProcessor& processor)
 {
@@ -39,11 +84,12 @@ void timeBlocks (benchmark::State& state, juce::AudioProcessor& processor)
     processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
                                                                      : juce::AudioProcessor::singlePrecision);
     processor.prepareToPlay (sampleRate, blockSize);
-    auto block = makeBlock<Sample> (blockSize);
+    BurstFeed<Sample> feed (blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
+        auto& block = feed.next();
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }

@@ -1,43 +1,26 @@
 // The suite's benchmark: each plug-in's block processing, next to a floor loop
-// (a per-block gain ramp and one biquad per channel, written plainly) measured
-// in the same run. The table at the end gives ns per sample per channel and
+// (a per-block gain ramp and one biquad per channel, both channels in one
+// loop) measured in the same run. The table at the end gives ns per sample per channel and
 // the ratio to the floor at the same block size, from CPU time so that other
 // work on the machine does not skew it.
+#include "FloorLoop.h"
 #include "FloorRatio.h"
 
 #include <map>
 
 namespace
 {
-/** The floor: what any plug-in that touches every sample with a gain and a
-    filter costs at least, written the simplest way. */
+/** The floor (FloorLoop.h), the same loop the LV2 comparison runs. */
 void floorLoop (benchmark::State& state)
 {
     const auto blockSize = int (state.range (0));
-    auto block = kellwyn::bench::makeBlock<float> (blockSize);
-    const float b0 = 0.2f, b1 = 0.4f, b2 = 0.2f, a1 = -0.6f, a2 = 0.2f;
-    float s1[2] = {}, s2[2] = {};
-    float gain = 1.0f;
+    kellwyn::bench::BurstFeed<float> feed (blockSize);
+    kellwyn::bench::FloorLoop loop;
 
     for (auto _ : state)
     {
-        const float target = gain == 1.0f ? 0.99f : 1.0f;
-        for (int ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* x = block.getWritePointer (ch);
-            float g = gain;
-            const float step = (target - gain) / float (blockSize);
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const float in = x[i] * g;
-                g += step;
-                const float out = b0 * in + s1[ch];
-                s1[ch] = b1 * in - a1 * out + s2[ch];
-                s2[ch] = b2 * in - a2 * out;
-                x[i] = out;
-            }
-        }
-        gain = target;
+        auto& block = feed.next();
+        loop.process (block.getReadPointer (0), block.getReadPointer (1), block.getWritePointer (0), block.getWritePointer (1), blockSize);
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
     }

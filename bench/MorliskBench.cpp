@@ -3,12 +3,13 @@
 
 namespace
 {
-/** Morlisk compressing the test block (about -6 dBFS RMS against a -18 dB
-    threshold), so the detector, the gain law, the ramps and the meters all work. */
+/** Morlisk compressing the bursts (-18 dB threshold, ratio 4), so the
+    detector, the gain law, the ramps and the meters all work. */
 template <typename Sample>
 void morlisk (benchmark::State& state)
 {
     MorliskAudioProcessor processor;
+    kellwyn::bench::setUpForItsJob (processor.parameters, "Morlisk");
     kellwyn::bench::timeBlocks<Sample> (state, processor);
 }
 } // namespace

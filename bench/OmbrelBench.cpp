@@ -18,11 +18,12 @@ void ombrel (benchmark::State& state)
     processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
                                                                      : juce::AudioProcessor::singlePrecision);
     processor.prepareToPlay (kellwyn::bench::sampleRate, blockSize);
-    auto block = kellwyn::bench::makeBlock<Sample> (blockSize);
+    kellwyn::bench::BurstFeed<Sample> feed (blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
+        auto& block = feed.next();
         processor.processBlock (block, midi);
         processor.getFrames().consume ([] (const kellwyn::ombrel::FrameView&) {});
         benchmark::DoNotOptimize (block.getReadPointer (0));

@@ -3,19 +3,20 @@
 
 namespace
 {
-/** Stereo in, panned half-way right: the left channel is low-passed, delayed
-    and attenuated, the right one passes; the volume is above unity. */
-template <typename Sample>
+/** Panned half-way right as in the comparison's job: the left channel is
+    low-passed, delayed and attenuated, the right one passes. A mono input
+    feeds both channels. */
+template <typename Sample, bool monoIn>
 void quenlow (benchmark::State& state)
 {
     QuenlowAudioProcessor processor;
-    processor.setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } });
-    auto& parameters = processor.parameters;
-    parameters.getParameter ("pan")->setValueNotifyingHost (parameters.getParameterRange ("pan").convertTo0to1 (5.0f));
-    parameters.getParameter ("slider")->setValueNotifyingHost (parameters.getParameterRange ("slider").convertTo0to1 (1.5f));
+    const auto input = monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    processor.setBusesLayout ({ { input }, { juce::AudioChannelSet::stereo() } });
+    kellwyn::bench::setUpForItsJob (processor.parameters, "Quenlow");
     kellwyn::bench::timeBlocks<Sample> (state, processor);
 }
 } // namespace
 
-BENCHMARK_TEMPLATE (quenlow, float)->Name ("quenlow")->Arg (64)->Arg (512);
-BENCHMARK_TEMPLATE (quenlow, double)->Name ("quenlow_double")->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (quenlow, float, false)->Name ("quenlow")->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (quenlow, float, true)->Name ("quenlow_mono_in")->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (quenlow, double, false)->Name ("quenlow_double")->Arg (64)->Arg (512);

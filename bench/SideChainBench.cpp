@@ -4,21 +4,28 @@
 
 namespace
 {
-/** Vesk de-essing and Trevane boosting the test block (a 380 Hz tone at
-    -9 dBFS RMS with a little noise), so the side-chain filter, the detector,
-    the gain law, the ramps and the meters all work: Vesk's threshold is at
-    its lowest, so the high-passed noise is cut, and Trevane's at its
-    highest, so the tone lies in the boost window. */
+/** Vesk de-essing and Trevane lifting the bursts as in the comparison's
+    jobs, so the side-chain filter, the detector, the gain law, the ramps and
+    the meters all work. */
 template <class Processor, typename Sample>
 void sideChain (benchmark::State& state)
 {
     Processor processor;
     processor.getAutomation().stop();
-    processor.parameters.getParameter ("threshold")->setValueNotifyingHost (std::is_same_v<Processor, VeskAudioProcessor> ? 0.0f : 1.0f);
+    kellwyn::bench::setUpForItsJob (processor.parameters, processor.getName());
     kellwyn::bench::timeBlocks<Sample> (state, processor);
 
-    if (! (processor.getCurrentGain() != 1.0))
-        state.SkipWithError ("the gain law did not act on the test block");
+    // The law must act on the bursts: within a second of them the gain leaves unity.
+    kellwyn::bench::BurstFeed<Sample> feed (512);
+    juce::MidiBuffer midi;
+    bool acted = false;
+    for (int block = 0; block < 94 && ! acted; ++block)
+    {
+        processor.processBlock (feed.next(), midi);
+        acted = processor.getCurrentGain() != 1.0;
+    }
+    if (! acted)
+        state.SkipWithError ("the gain law did not act on the bursts");
 }
 } // namespace
 

@@ -3,13 +3,12 @@
 
 namespace
 {
+/** Trim and high-pass as in the comparison's job. */
 template <typename Sample>
 void zanthe (benchmark::State& state)
 {
     ZantheAudioProcessor processor;
-    processor.parameters.getParameter ("enablelow")->setValueNotifyingHost (1.0f);
-    processor.parameters.getParameter ("enablehigh")->setValueNotifyingHost (1.0f);
-    processor.parameters.getParameter ("lowpasshz")->setValueNotifyingHost (0.4f);
+    kellwyn::bench::setUpForItsJob (processor.parameters, "Zanthe");
     kellwyn::bench::timeBlocks<Sample> (state, processor);
 }
 } // namespace
