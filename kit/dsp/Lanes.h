@@ -11,30 +11,9 @@ namespace kellwyn::dsp
     for its sample, so a loop over lanes gives the same numbers as the loop it
     replaces. */
 template <typename Sample, int numLanes>
-struct LanesOf;
-
-template <>
-struct LanesOf<float, 2>
+struct LanesOf
 {
-    using Type = float __attribute__ ((vector_size (2 * sizeof (float))));
-};
-
-template <>
-struct LanesOf<float, 4>
-{
-    using Type = float __attribute__ ((vector_size (4 * sizeof (float))));
-};
-
-template <>
-struct LanesOf<double, 2>
-{
-    using Type = double __attribute__ ((vector_size (2 * sizeof (double))));
-};
-
-template <>
-struct LanesOf<double, 4>
-{
-    using Type = double __attribute__ ((vector_size (4 * sizeof (double))));
+    typedef Sample Type __attribute__ ((vector_size (numLanes * sizeof (Sample))));
 };
 
 /** Two channels side by side. */
