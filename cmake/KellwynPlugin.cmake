@@ -167,6 +167,13 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         set_target_properties(${key}_VST PROPERTIES PREFIX "")
         target_compile_options(${key}_VST PRIVATE -Wno-cpp)   # fst's #warnings
     endif()
+    if(TARGET ${key}_Standalone)
+        # The kit's entry point answers --help and --version, then starts the framework's application.
+        target_sources(${key}_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/kit/StandaloneMain.cpp")
+        target_compile_definitions(${key}_Standalone PRIVATE
+            JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1 KELLWYN_PROGRAM_NAME="${product}")
+        target_link_libraries(${key}_Standalone PRIVATE kellwyn_kit kellwyn_warnings)
+    endif()
     foreach(format VST3 LV2 VST)
         if(TARGET ${key}_${format})
             set(map "${CMAKE_BINARY_DIR}/exports/${format}.map")
