@@ -26,12 +26,22 @@ file(REMOVE_RECURSE "${work}/debian")
 run("${CMAKE_COMMAND}" -E env "DESTDIR=${root}" "${CMAKE_COMMAND}" --install "${BUILD_FOLDER}" --prefix /usr --strip)
 run(find "${root}" -type d -exec chmod 755 {} +)
 
+# Manual pages and the changelog compressed as Debian keeps them (without a
+# time stamp, so that the same tree gives the same package).
+file(GLOB_RECURSE compressed LIST_DIRECTORIES false "${root}/usr/share/man/*" "${root}/usr/share/doc/*/changelog")
+list(FILTER compressed EXCLUDE REGEX "\\.gz$")
+if(compressed)
+    run(gzip -9n ${compressed})
+endif()
+
 # Depends: the declared libraries and those that dpkg-shlibdeps finds linked.
+# The binaries also lose the compiler's version notes, which nothing reads.
 file(GLOB_RECURSE files LIST_DIRECTORIES false "${root}/*")
 set(binaries "")
 foreach(file IN LISTS files)
     file(READ "${file}" magic LIMIT 4 HEX)
     if(magic STREQUAL "7f454c46")
+        run(strip --remove-section=.comment --remove-section=.note "${file}")
         list(APPEND binaries "-e${file}")
     endif()
 endforeach()

@@ -7,9 +7,27 @@
 
 set(KELLWYN_PACKAGE_NAME kellwyn-plugins)
 set(doc_folder "share/doc/${KELLWYN_PACKAGE_NAME}")
-# Debian keeps a package's license as /usr/share/doc/<package>/copyright.
-install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${doc_folder}" RENAME copyright)
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${doc_folder}")
+
+# The changelog's latest entry is the release being built: a new version
+# needs its entry before anything is built.
+set(changelog "${PROJECT_SOURCE_DIR}/packaging/changelog")
+file(STRINGS "${changelog}" latest_entry LIMIT_COUNT 1)
+if(NOT latest_entry MATCHES "^${KELLWYN_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog has no entry for version ${PROJECT_VERSION} on top: '${latest_entry}'")
+endif()
+
+# Debian keeps a package's notices as /usr/share/doc/<package>/copyright, in
+# its machine-readable form: the suite's license and those of the code
+# compiled in with it.
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" license_text)
+string(STRIP "${license_text}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")   # a blank line is " ." in the file
+string(REPLACE "\n" "\n " LICENSE " ${license_text}")
+set(MAINTAINER "${KELLWYN_MAKER_NAME} <${KELLWYN_MAKER_SUPPORT}>")
+set(WEBSITE "${KELLWYN_MAKER_WEBSITE}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/copyright.in" "${CMAKE_BINARY_DIR}/package/copyright" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/package/copyright" "${changelog}" "${PROJECT_SOURCE_DIR}/README.md"
+    DESTINATION "${doc_folder}")
 
 # Description: a synopsis, a paragraph, and one line per built plug-in.
 set(description "${KELLWYN_MAKER_NAME} audio plug-ins for mixing (VST3, LV2, VST2, Standalone)
@@ -30,7 +48,7 @@ endforeach()
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/package/Settings.cmake" @ONLY CONTENT [==[
 set(PACKAGE_NAME [=[@KELLWYN_PACKAGE_NAME@]=])
 set(PACKAGE_VERSION [=[@PROJECT_VERSION@]=])
-set(PACKAGE_MAINTAINER [=[@KELLWYN_MAKER_NAME@ <@KELLWYN_MAKER_SUPPORT@>]=])
+set(PACKAGE_MAINTAINER [=[@MAINTAINER@]=])
 set(PACKAGE_HOMEPAGE [=[@KELLWYN_MAKER_WEBSITE@]=])
 set(PACKAGE_DESCRIPTION [=[@description@]=])
 set(PACKAGE_DEPENDS [=[libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fonts-dejavu-core]=])

@@ -20,6 +20,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    juce::Colour getBackgroundColour() const override { return juce::Colour (backgroundColour); }
 
     /** Renders the frame the processor has handed over, if any. */
     void timerCallback() override;

@@ -15,6 +15,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    juce::Colour getBackgroundColour() const override { return juce::Colour (backgroundColour); }
 
     static constexpr int editorWidth = 260, editorHeight = 380;
     static constexpr juce::uint32 backgroundColour = 0xff405060;

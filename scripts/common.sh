@@ -12,7 +12,7 @@ KELLWYN_PACKAGES=(
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-    dpkg-dev file binutils
+    dpkg-dev file binutils man-db desktop-file-utils
 )
 # The real hosts the test command runs the plug-ins in (tests/daw).
 KELLWYN_DAW_PACKAGES=(ardour jalv jackd2)

@@ -16,6 +16,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    juce::Colour getBackgroundColour() const override { return juce::Colour (backgroundColour); }
 
     static constexpr int editorWidth = 280, editorHeight = 280;
     static constexpr juce::uint32 backgroundColour = 0xff20364b;

@@ -37,6 +37,7 @@ public:
     static constexpr int editorHeight = 420;
 
     void paint (juce::Graphics&) override;
+    juce::Colour getBackgroundColour() const override { return juce::Colour (style.background); }
 
 protected:
     DynamicsEditorFrame (ProcessorBase&, const DynamicsEditorStyle&);

@@ -69,7 +69,7 @@ void drawTitleStrip (juce::Graphics& g, juce::Rectangle<int> titleArea, const ju
 {
     g.setColour (juce::Colours::black);
     g.fillRect (titleArea);
-    g.setColour (juce::Colour (0xffeeeeee));
+    g.setColour (juce::Colour (titleTextColour));
     g.setFont (editorFont (25.0f * scale, juce::Font::bold | juce::Font::italic));
     drawTextCentredOn (g, title, titleArea.getCentreX(), titleArea.getCentreY() + static_cast<int> (7.0f * scale));
     g.setColour (juce::Colours::silver);

@@ -15,6 +15,10 @@ public:
 
     void showTrackProperties (const juce::AudioProcessor::TrackProperties&) override;
 
+    /** The colour the editor is painted on, which the program's desktop icon
+        takes too. */
+    virtual juce::Colour getBackgroundColour() const = 0;
+
     const juce::Colour& getTrackColour() const noexcept { return trackColour; }
     const juce::String& getTrackName() const noexcept { return trackName; }
 
@@ -38,6 +42,9 @@ juce::Font editorFont (float height, int styleFlags = juce::Font::plain);
 
 /** Draws one line of text centred horizontally on x, with y as its baseline. */
 void drawTextCentredOn (juce::Graphics&, const juce::String& text, int x, int baselineY);
+
+/** The colour of the plug-in's name on the title strip. */
+inline constexpr juce::uint32 titleTextColour = 0xffeeeeee;
 
 /** The title strip every editor of the suite opens with: black, the plug-in's
     name centred on it in large bold italics, and a small "TM" `trademarkOffset`

@@ -5,6 +5,8 @@
 #
 # Installed, the package must
 #   - carry the suite's version (project() in CMakeLists.txt);
+#   - hold the notices in Debian's machine-readable form, with the LICENSE,
+#     the changelog, and a manual page that man finds for every program;
 #   - hold every format of every plug-in that the build made, in the folders
 #     that hosts scan, with no space in any path (but in the names of preset
 #     files, which hosts show as the presets' names), and every VST3 preset
@@ -102,8 +104,21 @@ for path in "${paths[@]}"; do
     [ -e "$path" ] || failure "$path is in the package but not installed"
     [[ $path != *" "* || $path == /usr/share/vst3/presets/*.vstpreset ]] || failure "\"$path\" has a space in its name"
 done
-cmp -s "$root/LICENSE" "/usr/share/doc/$package/copyright" || failure "/usr/share/doc/$package/copyright is not the LICENSE"
-[ -f "/usr/share/doc/$package/README.md" ] || failure "no README in /usr/share/doc/$package"
+# Notices: the machine-readable copyright file, holding the suite's license.
+copyright=/usr/share/doc/$package/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" \
+    || failure "$copyright is not in Debian's machine-readable form"
+while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF " $line" "$copyright" || failure "$copyright lacks the line '$line' of the LICENSE"
+done <"$root/LICENSE"
+for file in changelog.gz README.md; do
+    [ -f "/usr/share/doc/$package/$file" ] || failure "no $file in /usr/share/doc/$package"
+done
+# Manual pages: man finds one for every program.
+for program in $(printf '%s\n' "${paths[@]}" | grep '^/usr/bin/.'); do
+    name=${program##*/}
+    [ "$(man -w "$name" 2>/dev/null)" = "/usr/share/man/man1/$name.1.gz" ] || failure "man finds no page for $name"
+done
 
 # Plug-ins: every format of every plug-in that the build made.
 for artefacts in "$build"/*/*_artefacts/Release; do
