@@ -127,7 +127,7 @@ private:
     int fifoIndex = 0;
 
     // Owned by whichever side the flag names.
-    std::array<float, 2 * frameSize> fftDataLeft {}, fftDataRight {};
+    std::array<float, static_cast<std::size_t> (2 * frameSize)> fftDataLeft {}, fftDataRight {};
     double frameSampleRate = 0.0;
     std::atomic<bool> nextFFTBlockReady { false };
 };

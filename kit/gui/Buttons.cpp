@@ -9,13 +9,18 @@ ToggleTextButton::ToggleTextButton (const juce::String& on, const juce::String& 
     setTooltip (tooltip);
     setColour (buttonOnColourId, juce::Colours::cornflowerblue);
     setColour (textColourOnId, juce::Colours::yellow);
-    clicked();
+    showState();
 }
 
 void ToggleTextButton::clicked()
 {
     // The framework calls this for every notified change of the toggle state,
     // including those made by a button attachment.
+    showState();
+}
+
+void ToggleTextButton::showState()
+{
     setButtonText (getToggleState() ? onText : offText);
 }
 

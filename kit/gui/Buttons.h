@@ -17,6 +17,8 @@ public:
     void clicked() override;
 
 private:
+    void showState();   // not virtual: the constructor calls it too
+
     const juce::String onText, offText;
 };
 

@@ -32,7 +32,7 @@ void EditorBase::drawTrackStrip (juce::Graphics& g, juce::Colour background, flo
 
 juce::Font editorFont (float height, int styleFlags)
 {
-    const juce::Font requested (height, styleFlags);
+    juce::Font requested (height, styleFlags);   // not const: returned by move
     const auto wantsBold = (styleFlags & juce::Font::bold) != 0;
     const auto wantsItalic = (styleFlags & juce::Font::italic) != 0;
 

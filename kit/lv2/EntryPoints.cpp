@@ -371,6 +371,7 @@ LV2UI_Handle instantiateEditor (const LV2UI_Descriptor*, const char* pluginUri, 
     }
 
     std::vector<const LV2_Feature*> list;
+    list.reserve (copies.size() + 1);
     for (const auto& copy : copies)
         list.push_back (&copy);
     list.push_back (nullptr);

@@ -48,7 +48,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, unsigned (buffer.getNumChannels()), 24, {}, 0));
     if (writer == nullptr)
         return false;
-    stream.release(); // the writer owns it now
+    static_cast<void> (stream.release()); // the writer owns it now
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 

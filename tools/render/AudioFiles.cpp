@@ -40,7 +40,7 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
         stream->setPosition (0);
         if (std::unique_ptr<juce::AudioFormatReader> reader { manager.getKnownFormat (i)->createReaderFor (stream.get(), false) })
         {
-            stream.release(); // the reader owns it now
+            static_cast<void> (stream.release()); // the reader owns it now
             if (reader->numChannels == 0 || reader->sampleRate <= 0)
             {
                 error = "holds no audio channels";
@@ -159,7 +159,7 @@ juce::Result chooseEncoding (const juce::AudioFormat& format, const SampleEncodi
     return juce::Result::ok();
 }
 
-LevelMeter::LevelMeter (int channels, double sampleRate, std::vector<double> frequencies)
+LevelMeter::LevelMeter (int channels, double sampleRate, const std::vector<double>& frequencies)
     : numChannels (channels)
 {
     for (const auto f : frequencies)

@@ -115,7 +115,7 @@ juce::int64 encodeSamples (const Sample* source, int* raw, int numSamples, const
 class LevelMeter
 {
 public:
-    LevelMeter (int numChannels, double sampleRate, std::vector<double> frequencies);
+    LevelMeter (int numChannels, double sampleRate, const std::vector<double>& frequencies);
 
     template <typename Sample>
     void add (const Sample* const* channels, int numSamples) noexcept

@@ -85,6 +85,7 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
     };
 
     std::vector<std::thread> threads;
+    threads.reserve (static_cast<size_t> (numThreads));
     for (int t = 0; t < numThreads; ++t)
         threads.emplace_back (work);
 

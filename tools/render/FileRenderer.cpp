@@ -208,10 +208,10 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
         stream.get(), rate, static_cast<unsigned int> (outChannels), encoding.bits, metadata, juce::jmax (0, defaultQuality)));
     if (writer == nullptr)
         return juce::Result::fail ("cannot be written as " + report.outputText);
-    stream.release(); // the writer owns it now
+    static_cast<void> (stream.release()); // the writer owns it now
 
-    const auto result = options.useDouble ? run<double> (inputAudio, *writer, encoding, *processor, report, observer)
-                                          : run<float> (inputAudio, *writer, encoding, *processor, report, observer);
+    auto result = options.useDouble ? run<double> (inputAudio, *writer, encoding, *processor, report, observer)
+                                    : run<float> (inputAudio, *writer, encoding, *processor, report, observer);
     processor->releaseResources();
     writer.reset(); // completes the file's header
     if (result.failed())

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,13 @@ juce::String temporarySuffix()
 {
     static std::atomic<juce::int64> count { 0 };
     return juce::String::toHexString (static_cast<juce::int64> (::getpid())) + "-" + juce::String::toHexString (count++);
+}
+
+/** A failed write with the system's reason for it. std::strerror may hand
+    another rendering thread's message over a shared buffer; this does not. */
+juce::Result writeFailure (const juce::File& target, int error)
+{
+    return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + juce::String (std::generic_category().message (error)));
 }
 } // namespace
 
@@ -95,11 +102,11 @@ juce::Result OutputFile::commit()
     // The data reaches the disk before the name does: a crash just after the
     // rename leaves the whole file, not an empty one under the final name.
     if (! syncToDisk (temporary))
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+        return writeFailure (target, errno);
 
     // rename() replaces an existing target atomically.
     if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+        return writeFailure (target, errno);
 
     committed = true;
     return juce::Result::ok();

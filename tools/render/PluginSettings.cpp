@@ -10,7 +10,7 @@ namespace kellwyn::render
 namespace
 {
 /** A state block is a few kilobytes; anything much larger is not one. */
-constexpr juce::int64 largestStateFile = 16 * 1024 * 1024;
+constexpr juce::int64 largestStateFile = juce::int64 { 16 } * 1024 * 1024;
 
 /** Parameter ids are lower-case words; a capital typed by habit still finds them. */
 juce::RangedAudioParameter* findParameter (ProcessorBase& processor, const juce::String& id)
@@ -83,7 +83,7 @@ juce::String describePresets (const RegisteredPlugin& plugin)
 
 juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& file, juce::MemoryBlock& result)
 {
-    const auto path = file.getFullPathName();
+    const auto& path = file.getFullPathName();
     if (! file.existsAsFile())
         return juce::Result::fail ("cannot read the state file " + path + ": no such file");
     if (file.getSize() > largestStateFile)
