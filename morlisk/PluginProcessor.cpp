@@ -42,11 +42,6 @@ MorliskAudioProcessor::MorliskAudioProcessor()
 {
 }
 
-template <>
-kellwyn::morlisk::Compressor<float>& MorliskAudioProcessor::compressorFor<float>() { return floatPath; }
-template <>
-kellwyn::morlisk::Compressor<double>& MorliskAudioProcessor::compressorFor<double>() { return doublePath; }
-
 kellwyn::morlisk::Settings MorliskAudioProcessor::readSettings() const noexcept
 {
     return { inputGain.load(), outputGain.load(), threshold.load(), articulate.load(), ratio.load(), mode.isOn() };
@@ -54,19 +49,12 @@ kellwyn::morlisk::Settings MorliskAudioProcessor::readSettings() const noexcept
 
 void MorliskAudioProcessor::prepareProcessing (double sampleRate, int)
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.prepare (sampleRate, readSettings());
-    else
-        floatPath.prepare (sampleRate, readSettings());
+    paths.prepare (sampleRate, readSettings());
 }
 
 void MorliskAudioProcessor::reset()
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.reset();
-    else
-        floatPath.reset();
-
+    paths.reset();
     resetDynamics();
 }
 
@@ -76,8 +64,8 @@ void MorliskAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
     if (! startBlock (buffer))
         return;
 
-    compressorFor<Sample>().process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), readSettings(),
-                                     getAutomation().nextGainSource(), meters);
+    paths.get<Sample>().process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), readSettings(),
+                                 getAutomation().nextGainSource(), meters);
 }
 
 template void MorliskAudioProcessor::processSamples (juce::AudioBuffer<float>&);
@@ -85,12 +73,12 @@ template void MorliskAudioProcessor::processSamples (juce::AudioBuffer<double>&)
 
 double MorliskAudioProcessor::getCurrentGain() const noexcept
 {
-    return getProcessingPrecision() == doublePrecision ? doublePath.getCurrentGain() : floatPath.getCurrentGain();
+    return paths.inUse ([] (const auto& path) { return path.getCurrentGain(); });
 }
 
 int MorliskAudioProcessor::getHistoryLength() const noexcept
 {
-    return getProcessingPrecision() == doublePrecision ? doublePath.getHistoryLength() : floatPath.getHistoryLength();
+    return paths.inUse ([] (const auto& path) { return path.getHistoryLength(); });
 }
 
 juce::AudioProcessorEditor* MorliskAudioProcessor::createEditor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Compressor.h"
+#include "kit/SignalPaths.h"
 #include "kit/dynamics/DynamicsProcessor.h"
 
 /** Broadband compressor with an articulation control that lifts falling
@@ -23,14 +24,8 @@ public:
 
 private:
     void prepareProcessing (double sampleRate, int maximumBlockSize) override;
-
-    template <typename Sample>
-    kellwyn::morlisk::Compressor<Sample>& compressorFor();
     kellwyn::morlisk::Settings readSettings() const noexcept;
 
     kellwyn::ParameterHandle inputGain, outputGain, threshold, articulate, ratio, mode;
-
-    // One signal path per precision; only the one in use is prepared and reset.
-    kellwyn::morlisk::Compressor<float> floatPath;
-    kellwyn::morlisk::Compressor<double> doublePath;
+    kellwyn::SignalPaths<kellwyn::morlisk::Compressor> paths { *this };
 };

@@ -33,25 +33,14 @@ QuenlowAudioProcessor::QuenlowAudioProcessor()
 {
 }
 
-template <>
-kellwyn::quenlow::HaasPanner<float>& QuenlowAudioProcessor::pannerFor<float>() { return floatPath; }
-template <>
-kellwyn::quenlow::HaasPanner<double>& QuenlowAudioProcessor::pannerFor<double>() { return doublePath; }
-
 void QuenlowAudioProcessor::prepareProcessing (double sampleRate, int)
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.prepare (sampleRate);
-    else
-        floatPath.prepare (sampleRate);
+    paths.prepare (sampleRate);
 }
 
 void QuenlowAudioProcessor::reset()
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.reset (volume.load());
-    else
-        floatPath.reset (volume.load());
+    paths.reset (volume.load());
 }
 
 template <typename Sample>
@@ -60,7 +49,7 @@ void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
     const typename kellwyn::quenlow::HaasPanner<Sample>::Settings settings {
         volume.load(), pan.load(), getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2
     };
-    pannerFor<Sample>().process (buffer, settings);
+    paths.get<Sample>().process (buffer, settings);
 }
 
 template void QuenlowAudioProcessor::processSamples (juce::AudioBuffer<float>&);

@@ -2,6 +2,7 @@
 
 #include "HaasPanner.h"
 #include "kit/ProcessorBase.h"
+#include "kit/SignalPaths.h"
 
 /** Haas panner: places a mono or stereo source in the stereo field by
     delaying, low-passing and attenuating the far channel. */
@@ -18,12 +19,7 @@ public:
 
 private:
     void prepareProcessing (double sampleRate, int maximumBlockSize) override;
-    template <typename Sample>
-    kellwyn::quenlow::HaasPanner<Sample>& pannerFor();
 
     kellwyn::ParameterHandle pan, volume;
-
-    // One signal path per precision; only the one in use is prepared and reset.
-    kellwyn::quenlow::HaasPanner<float> floatPath;
-    kellwyn::quenlow::HaasPanner<double> doublePath;
+    kellwyn::SignalPaths<kellwyn::quenlow::HaasPanner> paths { *this };
 };

@@ -33,25 +33,14 @@ ZantheAudioProcessor::ZantheAudioProcessor()
 {
 }
 
-template <>
-kellwyn::zanthe::TrimFilter<float>& ZantheAudioProcessor::filterFor<float>() { return floatPath; }
-template <>
-kellwyn::zanthe::TrimFilter<double>& ZantheAudioProcessor::filterFor<double>() { return doublePath; }
-
 void ZantheAudioProcessor::prepareProcessing (double sampleRate, int)
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.prepare (sampleRate);
-    else
-        floatPath.prepare (sampleRate);
+    paths.prepare (sampleRate);
 }
 
 void ZantheAudioProcessor::reset()
 {
-    if (getProcessingPrecision() == doublePrecision)
-        doublePath.reset();
-    else
-        floatPath.reset();
+    paths.reset();
 }
 
 template <typename Sample>
@@ -61,7 +50,7 @@ void ZantheAudioProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
         trim.load(), highPassKHz.load(), lowPassKHz.load(), highPassQ.load(), lowPassQ.load(),
         enableHigh.isOn(), enableLow.isOn()
     };
-    filterFor<Sample>().process (buffer, settings);
+    paths.get<Sample>().process (buffer, settings);
 }
 
 template void ZantheAudioProcessor::processSamples (juce::AudioBuffer<float>&);

@@ -2,6 +2,7 @@
 
 #include "TrimFilter.h"
 #include "kit/ProcessorBase.h"
+#include "kit/SignalPaths.h"
 
 /** Trim followed by a switchable high-pass and low-pass filter. */
 class ZantheAudioProcessor : public kellwyn::Processor<ZantheAudioProcessor>
@@ -17,12 +18,7 @@ public:
 
 private:
     void prepareProcessing (double sampleRate, int maximumBlockSize) override;
-    template <typename Sample>
-    kellwyn::zanthe::TrimFilter<Sample>& filterFor();
 
     kellwyn::ParameterHandle trim, highPassKHz, lowPassKHz, highPassQ, lowPassQ, enableHigh, enableLow;
-
-    // One signal path per precision; only the one in use is prepared and reset.
-    kellwyn::zanthe::TrimFilter<float> floatPath;
-    kellwyn::zanthe::TrimFilter<double> doublePath;
+    kellwyn::SignalPaths<kellwyn::zanthe::TrimFilter> paths { *this };
 };

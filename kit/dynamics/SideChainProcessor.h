@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/SignalPaths.h"
 #include "kit/dynamics/DynamicsProcessor.h"
 #include "kit/dynamics/SideChain.h"
 
@@ -30,11 +31,7 @@ public:
         precision in use is touched. */
     void reset() override
     {
-        if (this->getProcessingPrecision() == juce::AudioProcessor::doublePrecision)
-            doublePath.reset();
-        else
-            floatPath.reset();
-
+        paths.reset();
         this->resetDynamics();
     }
 
@@ -44,7 +41,7 @@ public:
         if (! this->startBlock (buffer))
             return;
 
-        pathFor<Sample>().process (buffer, this->getTotalNumInputChannels(), this->getTotalNumOutputChannels(), readSettings(),
+        paths.template get<Sample>().process (buffer, this->getTotalNumInputChannels(), this->getTotalNumOutputChannels(), readSettings(),
                                    static_cast<const Derived&> (*this).currentLaw(), this->getAutomation().nextGainSource(),
                                    this->meters);
     }
@@ -52,8 +49,7 @@ public:
     /** The current smoothed gain of the precision in use: the next block starts from it. */
     double getCurrentGain() const noexcept
     {
-        return this->getProcessingPrecision() == juce::AudioProcessor::doublePrecision ? doublePath.getCurrentGain()
-                                                                                       : floatPath.getCurrentGain();
+        return paths.inUse ([] (const auto& path) { return path.getCurrentGain(); });
     }
 
 protected:
@@ -62,10 +58,7 @@ protected:
 private:
     void prepareProcessing (double sampleRate, int) override
     {
-        if (this->getProcessingPrecision() == juce::AudioProcessor::doublePrecision)
-            doublePath.prepare (sampleRate, readSettings());
-        else
-            floatPath.prepare (sampleRate, readSettings());
+        paths.prepare (sampleRate, readSettings());
     }
 
     SideChainSettings readSettings() const noexcept
@@ -73,19 +66,10 @@ private:
         return { inputGain.load(), outputGain.load(), cutoff.load(), mode.isOn() };
     }
 
-    template <typename Sample>
-    SideChainDynamics<Sample, Law>& pathFor() noexcept
-    {
-        if constexpr (std::is_same_v<Sample, float>)
-            return floatPath;
-        else
-            return doublePath;
-    }
-
     ParameterHandle inputGain, outputGain, cutoff, mode;
 
-    // One signal path per precision; only the one in use is prepared and reset.
-    SideChainDynamics<float, Law> floatPath;
-    SideChainDynamics<double, Law> doublePath;
+    template <typename Sample>
+    using Path = SideChainDynamics<Sample, Law>;
+    SignalPaths<Path> paths { *this };
 };
 } // namespace kellwyn::dynamics
