@@ -1,5 +1,8 @@
 #include "kit/SavedState.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kellwyn
 {
 namespace
@@ -65,14 +68,47 @@ private:
         return readCount (count) && count <= remaining();
     }
 
-    /** A zero-terminated string; `isEmpty` tells whether it had no characters. */
+    /** Whether bytes are text the framework reads back as the same bytes.
+        It keeps a string's bytes as they are, but compares and converts it
+        character by character: a name that is not UTF-8 (a stray
+        continuation byte, an overlong zero) compares equal to another name,
+        or to none, which the reader then skips without reading its value;
+        a state saved afterwards holds a name it cannot read back. */
+    static bool isText (const juce::uint8* bytes, size_t numBytes)
+    {
+        const auto* text = reinterpret_cast<const char*> (bytes);
+        if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+            return false;
+
+        // Every character, encoded again, is the bytes it was read from.
+        juce::CharPointer_UTF8 reader (text);
+        for (size_t done = 0; done < numBytes;)
+        {
+            const auto* start = reader.getAddress();
+            const auto c = reader.getAndAdvance();
+            const auto length = static_cast<size_t> (reader.getAddress() - start);
+            char encoded[8] = {};
+            juce::CharPointer_UTF8 writer (encoded);
+            writer.write (c);
+            if (c == 0 || static_cast<size_t> (writer.getAddress() - encoded) != length || std::memcmp (encoded, start, length) != 0)
+                return false;
+            done += length;
+        }
+        return true;
+    }
+
+    /** A zero-terminated string of text; `isEmpty` tells whether it had no characters. */
     bool readString (bool& isEmpty)
     {
         for (auto* p = position; p < end; ++p)
         {
             if (*p == 0)
             {
-                isEmpty = p == position;
+                const auto numBytes = static_cast<size_t> (p - position);
+                isEmpty = numBytes == 0;
+                if (! isText (position, numBytes))
+                    return false;
+
                 position = p + 1;
                 return true;
             }
@@ -143,6 +179,13 @@ private:
             }
 
             case stringMarker:
+            {
+                // Text up to its terminator (the reader decodes no further).
+                const auto* text = position;
+                const auto* terminator = payload <= remaining() ? std::find (text, text + payload, juce::uint8 (0)) : end;
+                return payload <= remaining() && isText (text, static_cast<size_t> (terminator - text)) && skip (payload);
+            }
+
             case binaryMarker:
             default:              return skip (payload);
         }

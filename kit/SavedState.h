@@ -12,6 +12,8 @@ namespace kellwyn
     the part before the cut, with a half-read value at its end), and a block
     whose counts or nesting no saved state has (which would make the
     framework's reader loop for minutes, allocate gigabytes or recurse off
-    the stack). Bytes after the tree are ignored. */
+    the stack), and a block whose names or texts are not UTF-8 (which the
+    framework reads as other names, or none, and saves again as a block it
+    cannot read). Bytes after the tree are ignored. */
 juce::ValueTree readSavedState (const void* data, size_t numBytes);
 } // namespace kellwyn

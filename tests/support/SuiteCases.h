@@ -4,6 +4,7 @@
 // sample precisions, plus the few helpers those checks share. A processor
 // added to the registry is picked up here with no other change.
 #include "kit/Registry.h"
+#include "support/ProcessorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +66,6 @@ inline std::string suiteCaseName (const testing::TestParamInfo<SuiteCase>& info)
            + (info.param.isDouble() ? "_double" : "_float");
 }
 
-/** Every parameter of a processor with its identifier and range. */
-inline std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor& processor)
-{
-    std::vector<juce::RangedAudioParameter*> result;
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            result.push_back (ranged);
-
-    return result;
-}
-
 inline const juce::String bypassId { "bypass" };
 
 /** Sets every parameter but "bypass" to the same normalised value; "bypass"
@@ -119,28 +108,6 @@ inline const char* describe (Settings settings)
     return "";
 }
 
-/** Empty when every parameter holds a finite value in its range, as the audio
-    code reads it and as the host reads it; otherwise what is wrong. */
-inline std::string parameterFaults (ProcessorBase& processor)
-{
-    std::string faults;
-
-    for (auto* parameter : rangedParameters (processor))
-    {
-        const auto range = parameter->getNormalisableRange();
-        const auto* raw = processor.parameters.getRawParameterValue (parameter->paramID);
-        const auto plain = raw != nullptr ? raw->load() : parameter->convertFrom0to1 (parameter->getValue());
-        const auto normalised = parameter->getValue();
-
-        if (! std::isfinite (plain) || plain < range.start || plain > range.end
-            || ! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
-            faults += parameter->paramID.toStdString() + " = " + std::to_string (plain)
-                      + " (normalised " + std::to_string (normalised) + "); ";
-    }
-
-    return faults;
-}
-
 template <typename Sample>
 void fillNoise (juce::AudioBuffer<Sample>& buffer, std::mt19937& rng, double amplitude = 0.5)
 {
@@ -149,17 +116,6 @@ void fillNoise (juce::AudioBuffer<Sample>& buffer, std::mt19937& rng, double amp
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, static_cast<Sample> (sample (rng)));
-}
-
-/** The index of the first sample that is not a finite number, -1 when none. */
-template <typename Sample>
-long firstNonFinite (const juce::AudioBuffer<Sample>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return long (ch) * buffer.getNumSamples() + i;
-    return -1;
 }
 
 template <typename Sample>
@@ -182,12 +138,6 @@ bool bitEqual (const juce::AudioBuffer<Sample>& a, const juce::AudioBuffer<Sampl
         if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (Sample) * size_t (a.getNumSamples())) != 0)
             return false;
     return true;
-}
-
-/** The number of channels a host hands to processBlock for the current layout. */
-inline int bufferChannels (const juce::AudioProcessor& processor)
-{
-    return juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
 }
 } // namespace kellwyn::test
 

@@ -209,17 +209,35 @@ TEST_F (RenderCommandLine, RefusesAnOutputThatIsAnInputAndTwoInputsOfOneName)
 
 TEST_F (RenderCommandLine, WarnsOfAnInputCutShort)
 {
-    // A copy that stopped 600 bytes early: the last 100 stereo frames are missing.
+    // A copy that stopped 600 bytes early: the last 100 stereo frames are
+    // missing, and the output holds the 4700 that are there.
     juce::MemoryBlock whole;
     ASSERT_TRUE (folder["stereo.wav"].loadFileAsData (whole));
     ASSERT_TRUE (folder["sub/cut.wav"].replaceWithData (whole.getData(), whole.getSize() - 600));
 
     EXPECT_EQ (run ({ "zanthe", "sub/cut.wav", "-o", "cut.wav" }), exitCode::ok);
     EXPECT_TRUE (console.err.contains ("warning: sub/cut.wav holds less audio than its header says")) << console.err;
-    EXPECT_EQ (readAudioFile (folder["cut.wav"]).numSamples(), 4800);
+    EXPECT_EQ (readAudioFile (folder["cut.wav"]).numSamples(), 4700);
 
     EXPECT_EQ (run ({ "zanthe", "stereo.wav", "-o", "whole.wav" }), exitCode::ok);
     EXPECT_FALSE (console.err.contains ("holds less audio")) << console.err;
+}
+
+TEST (RenderArguments, AreTakenAsTextAndOneThatIsNotUtf8IsRefused)
+{
+    juce::StringArray arguments;
+    const char* utf8[] = { "kellwyn-render", "zanthe", "caf\xc3\xa9.wav" };
+    ASSERT_TRUE (argumentsAsText (3, utf8, arguments).wasOk());
+    EXPECT_EQ (arguments, juce::StringArray ({ "zanthe", juce::String::fromUTF8 ("caf\xc3\xa9.wav") }));
+
+    // A file name in Latin-1, and one cut inside a character.
+    for (const auto* name : { "caf\xe9.wav", "caf\xc3" })
+    {
+        const char* latin[] = { "kellwyn-render", "zanthe", name, "-o", "out.wav" };
+        const auto result = argumentsAsText (5, latin, arguments);
+        EXPECT_TRUE (result.failed()) << name;
+        EXPECT_TRUE (result.getErrorMessage().contains ("argument 2 is not UTF-8")) << result.getErrorMessage();
+    }
 }
 
 TEST_F (RenderCommandLine, InterruptedRunLeavesNoPartialFileAndKeepsTheOldOutput)

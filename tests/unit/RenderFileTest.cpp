@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -459,6 +460,141 @@ TEST (RenderFile, NeverWritesOverItsInput)
         EXPECT_TRUE (result.getErrorMessage().contains ("overwrite the input")) << result.getErrorMessage();
     }
     EXPECT_EQ (folder["in.wav"].loadFileAsString(), before);
+}
+
+namespace
+{
+/** The bytes of a small file written by the framework's own writer. */
+juce::MemoryBlock fileBytes (const char* extension, const AudioFileContents& contents)
+{
+    TemporaryFolder folder;
+    juce::MemoryBlock bytes;
+    const auto file = folder[juce::String ("made") + extension];
+    writeAudioFile (file, contents);
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+void putInt (juce::MemoryBlock& bytes, size_t at, juce::uint32 value, bool bigEndian)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char> (value >> (8 * (bigEndian ? 3 - i : i)));
+}
+
+/** A WAV or AIFF file with one more chunk at its end, whose size field says
+    `declaredSize`; the file's own size field covers it. */
+juce::MemoryBlock withChunk (juce::MemoryBlock file, const char* id, std::initializer_list<int> body, juce::uint32 declaredSize)
+{
+    const bool aiff = std::memcmp (file.getData(), "FORM", 4) == 0;
+    file.append (id, 4);
+    const auto sizeAt = file.getSize();
+    file.append ("\0\0\0\0", 4);
+    putInt (file, sizeAt, declaredSize, aiff);
+    for (const auto byte : body)
+    {
+        const auto c = static_cast<char> (byte);
+        file.append (&c, 1);
+    }
+    putInt (file, 4, static_cast<juce::uint32> (file.getSize() - 8), aiff);
+    return file;
+}
+
+struct DamagedFile
+{
+    const char* what;
+    juce::MemoryBlock bytes;
+    const char* message;
+};
+
+void PrintTo (const DamagedFile& c, std::ostream* os) { *os << c.what; }
+
+std::vector<DamagedFile> damagedFiles()
+{
+    const auto wav = fileBytes (".wav", makeSignal (1, 100, 16, false));
+    const auto aiff = fileBytes (".aiff", makeSignal (1, 100, 16, false));
+    auto flac = fileBytes (".flac", makeSignal (1, 100, 16, false));
+    flac[8 + 13] = static_cast<char> (flac[8 + 13] | 0x0f);   // 2^35 samples and more in STREAMINFO
+
+    return {
+        { "broadcast chunk claiming 2 GB", withChunk (wav, "bext", { 0, 0 }, 0x80000000u), "'bext' chunk runs past the end" },
+        { "cue chunk counting four billion points", withChunk (wav, "cue ", { 0xff, 0xff, 0xff, 0xff }, 4), "counts more cue points" },
+        { "sampler chunk counting a million loops",
+          withChunk (wav, "smpl", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0 }, 36),
+          "counts more loops" },
+        { "label running past its list", withChunk (wav, "LIST", { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 0, 1, 0, 0 }, 12),
+          "runs past its list" },
+        { "AIFF markers past their chunk", withChunk (aiff, "MARK", { 0xff, 0xff, 0, 1 }, 4), "markers run past their chunk" },
+        { "FLAC header counting more samples than the file can hold", flac, "counts more samples" },
+        { "sample rate of 2 MHz", kellwyn::test::wavHeader (1, 2000000, 2, 16, 0), "has a sample rate of 2000000 Hz" },
+        { "sample rate of 500 Hz", kellwyn::test::wavHeader (1, 500, 2, 16, 0), "has a sample rate of 500 Hz" },
+    };
+}
+
+class RenderRefusesADamagedFile : public testing::TestWithParam<DamagedFile> {};
+} // namespace
+
+TEST_P (RenderRefusesADamagedFile, BeforeTheFrameworksReaderSeesItAndWritesNothing)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder["in"].replaceWithData (GetParam().bytes.getData(), GetParam().bytes.getSize()));
+
+    RenderReport report;
+    const auto result = render (zanthe(), {}, {}, folder["in"], folder["out.wav"], report);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (GetParam().message)) << result.getErrorMessage();
+    EXPECT_EQ (folder.entries(), juce::StringArray ({ "in" }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, RenderRefusesADamagedFile, testing::ValuesIn (damagedFiles()));
+
+TEST (RenderFile, RendersWhatAFileCutShortHolds)
+{
+    // A header promising 2 GB of audio, as a recording that stopped before
+    // its header was written may have: 300 frames are there.
+    TemporaryFolder folder;
+    auto bytes = kellwyn::test::wavHeader (2, 48000, 2, 16, 0x7ffffff0);
+    const std::vector<char> frames (1200, 0);
+    bytes.append (frames.data(), frames.size());
+    ASSERT_TRUE (folder["cut.wav"].replaceWithData (bytes.getData(), bytes.getSize()));
+
+    RenderReport report;
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["cut.wav"], folder["out.wav"], report).wasOk());
+    EXPECT_TRUE (report.inputCutShort);
+    EXPECT_EQ (report.outputSamples, 300);
+    EXPECT_EQ (readAudioFile (folder["out.wav"]).numSamples(), 300);
+}
+
+TEST (RenderFile, AnAiffOutputKeepsItsInputsFirst128Markers)
+{
+    // 1000 markers, each a position and a one-letter name: the framework's
+    // AIFF writer would take minutes over all of them.
+    std::vector<int> marks { 1000 >> 8, 1000 & 0xff };
+    for (int i = 0; i < 1000; ++i)
+        for (const auto byte : { (i + 1) >> 8, (i + 1) & 0xff, 0, 0, 0, i % 100, 1, 'a' + i % 26 })
+            marks.push_back (byte);
+    auto aiff = fileBytes (".aiff", makeSignal (1, 100, 16, false));
+    aiff.append ("MARK", 4);
+    const auto sizeAt = aiff.getSize();
+    aiff.append ("\0\0\0\0", 4);
+    putInt (aiff, sizeAt, static_cast<juce::uint32> (marks.size()), true);
+    for (const auto byte : marks)
+    {
+        const auto c = static_cast<char> (byte);
+        aiff.append (&c, 1);
+    }
+    putInt (aiff, 4, static_cast<juce::uint32> (aiff.getSize() - 8), true);
+
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder["in.aiff"].replaceWithData (aiff.getData(), aiff.getSize()));
+    RenderReport report;
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["in.aiff"], folder["out.aiff"], report).wasOk());
+    EXPECT_EQ (report.markersLeftOut, 1000 - mostAiffMarkers);
+
+    const auto output = readAudioFile (folder["out.aiff"]);
+    EXPECT_EQ (output.metadata["NumCuePoints"], juce::String (mostAiffMarkers));
+    EXPECT_EQ (output.metadata["Cue127Offset"], "27");
+    EXPECT_EQ (output.metadata["CueLabel127Text"], "x");
+    EXPECT_FALSE (output.metadata.containsKey ("Cue128Offset"));
 }
 
 TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)

@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P (Kit, SavedStateReaderRefuses, testing::Values (
     HostileBlock { "unterminated type", bytes ({ 'Z', 'a' }) },
     HostileBlock { "binary value claiming 2 GB", bytes ({ 'Z', 0, 1, 1, 'v', 0, 4, 0xff, 0xff, 0xff, 0x7f, 8, 0 }) },
     HostileBlock { "array claiming two billion values", bytes ({ 'Z', 0, 1, 1, 'v', 0, 1, 6, 7, 4, 0xff, 0xff, 0xff, 0x7f, 0 }) },
-    HostileBlock { "double cut short", bytes ({ 'Z', 0, 1, 1, 'v', 0, 1, 9, 4, 0, 0, 0 }) }));
+    HostileBlock { "double cut short", bytes ({ 'Z', 0, 1, 1, 'v', 0, 1, 9, 4, 0, 0, 0 }) },
+    HostileBlock { "root type that is not UTF-8", bytes ({ 0xc0, 0x80, 0, 0, 0 }) },
+    HostileBlock { "property name beginning with a continuation byte", bytes ({ 'Z', 0, 1, 1, 0x80, 'v', 0, 1, 1, 2, 0 }) },
+    HostileBlock { "property name with an overlong zero", bytes ({ 'Z', 0, 1, 1, 'v', 0xc0, 0x80, 0, 1, 1, 2, 0 }) },
+    HostileBlock { "text value that is not UTF-8", bytes ({ 'Z', 0, 1, 1, 'v', 0, 1, 4, 5, 0xff, 'a', 0, 0 }) }));
 
 TEST (SavedStateReader, NestingBeyondAnyStateIsNotRead)
 {

@@ -5,6 +5,7 @@
 #include "support/SuiteCases.h"
 
 using kellwyn::test::SuiteCase;
+using kellwyn::test::isMeter;
 
 namespace
 {
@@ -26,13 +27,6 @@ juce::MemoryBlock toBytes (const juce::ValueTree& tree)
     juce::MemoryOutputStream out (block, false);
     tree.writeToStream (out);
     return block;
-}
-
-bool isMeter (const juce::AudioProcessorParameter& parameter)
-{
-    // The framework's meter categories (input, output, gain reduction,
-    // analysis, other) share their upper half.
-    return (static_cast<int> (parameter.getCategory()) >> 16) == 2;
 }
 
 /** The saved bytes as they can be compared: a meter parameter (the gain

@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "FileStructure.h"
+
 namespace kellwyn::render
 {
 juce::String SampleEncoding::describe() const
@@ -14,7 +16,7 @@ AudioFiles::AudioFiles()
     manager.registerFormat (new juce::FlacAudioFormat(), false);
 }
 
-std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce::File& file, juce::String& error)
+std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce::File& file, juce::String& error, bool* cutShort)
 {
     if (file.isDirectory())
     {
@@ -34,9 +36,26 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
         return nullptr;
     }
 
+    const auto structure = examineWavOrAiff (*stream);
+    if (structure.damage.isNotEmpty())
+    {
+        error = "is damaged: " + structure.damage;
+        return nullptr;
+    }
+
     // Every format is tried on the contents, whatever the extension says.
     for (int i = 0; i < manager.getNumKnownFormats(); ++i)
     {
+        const bool isFlac = dynamic_cast<juce::FlacAudioFormat*> (manager.getKnownFormat (i)) != nullptr;
+        if (isFlac)
+        {
+            if (const auto damage = examineFlac (*stream); damage.isNotEmpty())
+            {
+                error = "is damaged: " + damage;
+                return nullptr;
+            }
+        }
+
         stream->setPosition (0);
         if (std::unique_ptr<juce::AudioFormatReader> reader { manager.getKnownFormat (i)->createReaderFor (stream.get(), false) })
         {
@@ -46,32 +65,36 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
                 error = "holds no audio channels";
                 return nullptr;
             }
+            if (reader->sampleRate < lowestFileRate || reader->sampleRate > highestFileRate)
+            {
+                error = "has a sample rate of " + juce::String (reader->sampleRate) + " Hz; files from "
+                      + juce::String (lowestFileRate) + " to " + juce::String (highestFileRate) + " Hz are read";
+                return nullptr;
+            }
 
             // The WAV and AIFF readers decode whole bytes up to 32 bits, and
             // floats of 32 bits; any other size would read as garbage.
             const auto bits = static_cast<int> (reader->bitsPerSample);
-            const bool isFlac = dynamic_cast<juce::FlacAudioFormat*> (manager.getKnownFormat (i)) != nullptr;
             const bool decodable = reader->usesFloatingPointData ? bits == 32 : bits >= 8 && bits <= 32 && (isFlac || bits % 8 == 0);
             if (! decodable)
             {
                 error = "holds " + encodingOf (*reader).describe() + " samples, which cannot be read";
                 return nullptr;
             }
+
+            // WAV and AIFF hold a fixed number of bytes per sample frame.
+            const auto bytesPerFrame = juce::int64 (reader->numChannels) * (bits / 8);
+            const auto held = structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), file.getSize() - structure.audioStart) / bytesPerFrame
+                                                        : reader->lengthInSamples;
+            if (cutShort != nullptr)
+                *cutShort = held < reader->lengthInSamples;
+            reader->lengthInSamples = juce::jmin (reader->lengthInSamples, held);
             return reader;
         }
     }
 
     error = "is not a WAV, AIFF or FLAC file";
     return nullptr;
-}
-
-bool isShorterThanItsHeaderSays (const juce::File& file, const juce::AudioFormatReader& reader)
-{
-    // WAV and AIFF hold a fixed number of bytes per sample frame.
-    if (reader.getFormatName().startsWith ("FLAC"))
-        return false;
-    const auto dataBytes = reader.lengthInSamples * juce::int64 (reader.numChannels) * juce::int64 (reader.bitsPerSample / 8);
-    return file.getSize() < dataBytes;
 }
 
 juce::AudioFormat* AudioFiles::formatForFileName (const juce::File& file) const

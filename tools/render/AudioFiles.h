@@ -18,14 +18,22 @@ struct SampleEncoding
     juce::String describe() const;   // "24-bit", "32-bit float"
 };
 
+/** The sample rates of the files the renderer reads. The plug-ins run at a
+    file's own rate, and the framework's writers store the byte rate in 32 bits. */
+inline constexpr int lowestFileRate = 1000, highestFileRate = 768000;
+
 /** The file types the renderer reads and writes: WAV, AIFF and FLAC. */
 class AudioFiles
 {
 public:
     AudioFiles();
 
-    /** Opens a file for reading; on failure `error` says why. */
-    std::unique_ptr<juce::AudioFormatReader> openForReading (const juce::File&, juce::String& error);
+    /** Opens a file for reading; on failure `error` says why. A file whose
+        structure the framework's reader would mishandle is refused as
+        damaged before the reader sees it. A WAV or AIFF file cut short (a
+        recorder or a copy that stopped: its header promises more audio than
+        the file holds) reads as the audio it holds, and `cutShort` is set. */
+    std::unique_ptr<juce::AudioFormatReader> openForReading (const juce::File&, juce::String& error, bool* cutShort = nullptr);
 
     /** The format an output file gets from its extension; nullptr when none. */
     juce::AudioFormat* formatForFileName (const juce::File&) const;
@@ -39,11 +47,6 @@ private:
 };
 
 SampleEncoding encodingOf (const juce::AudioFormatReader&);
-
-/** A WAV or AIFF file cut short (a recorder or a copy that stopped): its
-    header promises more audio than the file holds, and the missing end reads
-    as silence. */
-bool isShorterThanItsHeaderSays (const juce::File&, const juce::AudioFormatReader&);
 
 /** The encodings the renderer writes in a format. */
 std::vector<SampleEncoding> encodingsOf (const juce::AudioFormat&);

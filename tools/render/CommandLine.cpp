@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace kellwyn::render
 {
@@ -272,6 +273,19 @@ juce::String describeResult (const RegisteredPlugin& plugin, const BatchFile& fi
 }
 } // namespace
 
+juce::Result argumentsAsText (int argc, const char* const* argv, juce::StringArray& arguments)
+{
+    arguments.clear();
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto length = static_cast<int> (std::strlen (argv[i]));
+        if (! juce::CharPointer_UTF8::isValidString (argv[i], length))
+            return juce::Result::fail ("argument " + juce::String (i) + " is not UTF-8 text (a file name in another encoding?)");
+        arguments.add (juce::String::fromUTF8 (argv[i], length));
+    }
+    return juce::Result::ok();
+}
+
 juce::String usageText()
 {
     return "usage: kellwyn-render PLUGIN [options] IN... -o OUT\n"
@@ -430,7 +444,10 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
             if (! a.quiet)
                 console.printResult (describeResult (*plugin, file));
             if (file.report.inputCutShort)
-                console.printError ("warning: " + file.inputName + " holds less audio than its header says; the missing end was rendered as silence");
+                console.printError ("warning: " + file.inputName + " holds less audio than its header says; the audio it holds was rendered");
+            if (file.report.markersLeftOut > 0)
+                console.printError ("note: " + file.outputName + " keeps the first " + juce::String (mostAiffMarkers) + " markers; "
+                                    + juce::String (file.report.markersLeftOut) + " more were left out");
             if (file.report.limitedSamples > 0)
                 console.printError ("warning: " + file.outputName + ": " + juce::String (file.report.limitedSamples)
                                     + " samples went past full scale and were limited to it (a float WAV output keeps them)");

@@ -31,6 +31,11 @@ inline constexpr int usage = 2;         // nothing was rendered: the command lin
 inline constexpr int interrupted = 130; // stopped by a signal; the file in progress was not written
 } // namespace exitCode
 
+/** The program's arguments (argv[1] on) as text. Fails on the first one
+    that is not UTF-8, such as a file name in another encoding: text that is
+    not UTF-8 would be read past its end. */
+juce::Result argumentsAsText (int argc, const char* const* argv, juce::StringArray& arguments);
+
 /** kellwyn-render's command line, arguments without the program name:
     PLUGIN [options] IN... -o OUT_OR_DIR. Renders each input in turn; a file
     that fails is reported and the others are still rendered. Returns the

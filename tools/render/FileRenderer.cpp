@@ -26,27 +26,6 @@ juce::String describe (double sampleRate, int numChannels, const juce::String& t
     return juce::String (juce::roundToInt (sampleRate)) + " Hz, " + channelsText (numChannels) + ", " + type;
 }
 
-/** The input's broadcast and loop information for the output, when the type
-    stays. At another rate only the broadcast data goes along, its time
-    reference counted in the new rate's samples: cue points and loops would
-    point at the wrong places. */
-juce::StringPairArray metadataFor (const juce::AudioFormatReader& reader, double outputRate)
-{
-    if (outputRate == reader.sampleRate)
-        return reader.metadataValues;
-
-    juce::StringPairArray kept;
-    for (const auto& key : reader.metadataValues.getAllKeys())
-        if (key.startsWith ("bwav"))
-            kept.set (key, reader.metadataValues[key]);
-    if (kept.containsKey (juce::WavAudioFormat::bwavTimeReference))
-    {
-        const auto samples = kept[juce::WavAudioFormat::bwavTimeReference].getLargeIntValue();
-        kept.set (juce::WavAudioFormat::bwavTimeReference,
-                  juce::String (static_cast<juce::int64> (std::llround (double (samples) * outputRate / reader.sampleRate))));
-    }
-    return kept;
-}
 } // namespace
 
 /** The input file's audio as the plug-in gets it, piece after piece: at
@@ -111,6 +90,62 @@ private:
     std::optional<SampleRateConverter> converter;
 };
 
+namespace
+{
+/** The number of the marker a cue, label, comment or region value belongs
+    to ("Cue3Offset", "CueLabel3Text"); -1 for other values. */
+int markerIndex (const juce::String& key)
+{
+    for (const auto* prefix : { "CueLabel", "CueNote", "CueRegion", "Cue" })
+        if (key.startsWith (prefix) && juce::CharacterFunctions::isDigit (key[juce::String (prefix).length()]))
+            return key.substring (juce::String (prefix).length()).getIntValue();
+    return -1;
+}
+} // namespace
+
+juce::StringPairArray carriedMetadata (const juce::AudioFormatReader& reader, double outputRate, const juce::AudioFormat& outputFormat,
+                                       int& markersLeftOut)
+{
+    markersLeftOut = 0;
+    if (outputFormat.getFormatName() != reader.getFormatName())
+        return {};
+
+    if (outputRate != reader.sampleRate)
+    {
+        juce::StringPairArray kept;
+        for (const auto& key : reader.metadataValues.getAllKeys())
+            if (key.startsWith ("bwav"))
+                kept.set (key, reader.metadataValues[key]);
+        if (kept.containsKey (juce::WavAudioFormat::bwavTimeReference))
+        {
+            const auto samples = kept[juce::WavAudioFormat::bwavTimeReference].getLargeIntValue();
+            kept.set (juce::WavAudioFormat::bwavTimeReference,
+                      juce::String (static_cast<juce::int64> (std::llround (double (samples) * outputRate / reader.sampleRate))));
+        }
+        return kept;
+    }
+
+    auto kept = reader.metadataValues;
+    if (dynamic_cast<const juce::AiffAudioFormat*> (&outputFormat) == nullptr)
+        return kept;
+
+    for (const auto* count : { "NumCuePoints", "NumCueLabels", "NumCueNotes" })
+    {
+        const auto number = kept[count].getIntValue();
+        if (number > mostAiffMarkers)
+        {
+            markersLeftOut = juce::jmax (markersLeftOut, number - mostAiffMarkers);
+            kept.set (count, juce::String (mostAiffMarkers));
+        }
+    }
+    // The values of the markers left out go too: the writer searches them all.
+    const auto keys = kept.getAllKeys();
+    for (const auto& key : keys)
+        if (markerIndex (key) >= mostAiffMarkers)
+            kept.remove (juce::StringRef (key));
+    return kept;
+}
+
 std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioProcessor& processor, int numChannels)
 {
     if (numChannels <= 0)
@@ -153,7 +188,7 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
         return juce::Result::fail ("the output would overwrite the input");
 
     juce::String error;
-    auto reader = files.openForReading (input, error);
+    auto reader = files.openForReading (input, error, &report.inputCutShort);
     if (reader == nullptr)
         return juce::Result::fail (error);
 
@@ -165,17 +200,17 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     report.inputChannels = inChannels;
     report.inputType = typeText (inputEncoding, *inputFormat);
     report.inputText = describe (reader->sampleRate, inChannels, report.inputType);
-    report.inputCutShort = isShorterThanItsHeaderSays (input, *reader);
 
-    InputAudio inputAudio (*reader, options.sampleRate);
-    const auto rate = options.sampleRate > 0 ? double (options.sampleRate) : reader->sampleRate;
-    report.sampleRate = rate;
-
+    // Refused before any buffer is sized for the file's channels.
     auto processor = plugin.create();
     const auto layout = layoutFor (*processor, inChannels);
     if (! layout.has_value())
         return juce::Result::fail ("has " + channelsText (inChannels) + " but " + juce::String (plugin.identity.name)
                                    + " takes " + acceptedChannelCounts (*processor) + " channels");
+
+    InputAudio inputAudio (*reader, options.sampleRate);
+    const auto rate = options.sampleRate > 0 ? double (options.sampleRate) : reader->sampleRate;
+    report.sampleRate = rate;
 
     processor->setBusesLayout (*layout);
     processor->setProcessingPrecision (options.useDouble ? juce::AudioProcessor::doublePrecision
@@ -200,8 +235,7 @@ juce::Result FileRenderer::render (const juce::File& input, const juce::File& ou
     if (auto opened = file.open(); opened.failed())
         return opened;
 
-    // Broadcast and loop information stays with the audio when the type does.
-    const auto metadata = format.getFormatName() == inputFormat->getFormatName() ? metadataFor (*reader, rate) : juce::StringPairArray();
+    const auto metadata = carriedMetadata (*reader, rate, format, report.markersLeftOut);
     const auto defaultQuality = format.getQualityOptions().indexOf ("5 (Default)");
     auto stream = file.lendStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (

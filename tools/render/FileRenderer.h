@@ -31,6 +31,7 @@ struct RenderReport
     std::optional<LevelMeter> inputLevels, outputLevels;
     juce::int64 limitedSamples = 0;       // outside the output's integer range
     bool inputCutShort = false;           // the input holds less than its header says
+    int markersLeftOut = 0;               // of the input's, which an AIFF output does not keep
     bool interrupted = false;
 };
 
@@ -45,6 +46,20 @@ struct RenderObserver
     out, or, for a plug-in that widens, stereo out. Empty when the plug-in
     takes no such input. */
 std::optional<juce::AudioProcessor::BusesLayout> layoutFor (const juce::AudioProcessor&, int numChannels);
+
+/** The markers an AIFF output keeps: the framework's writer looks each
+    marker's label up among all labels, and each value among all values, so
+    its time grows with the cube of their number. */
+inline constexpr int mostAiffMarkers = 128;
+
+/** The input's broadcast, cue, label and loop information that goes into an
+    output of the given type at the given rate: all of it when the type and
+    rate stay (an AIFF output the first `mostAiffMarkers` markers, the number
+    left out in `markersLeftOut`); at another rate only the broadcast data,
+    its time reference counted in the new rate's samples (cue points and
+    loops would point at the wrong places); nothing into another type. */
+juce::StringPairArray carriedMetadata (const juce::AudioFormatReader&, double outputRate, const juce::AudioFormat& outputFormat,
+                                       int& markersLeftOut);
 
 /** "1 or 2": the file channel counts a plug-in takes. */
 juce::String acceptedChannelCounts (const juce::AudioProcessor&);

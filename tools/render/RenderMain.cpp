@@ -57,10 +57,13 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, stopSoon);
     std::signal (SIGHUP, stopSoon);
 
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
     TerminalConsole console;
+    juce::StringArray arguments;
+    if (auto read = kellwyn::render::argumentsAsText (argc, argv, arguments); read.failed())
+    {
+        console.printError ("kellwyn-render: " + read.getErrorMessage());
+        return kellwyn::render::exitCode::usage;
+    }
+
     return kellwyn::render::runCommandLine (arguments, console, interrupted);
 }

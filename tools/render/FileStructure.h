@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kellwyn::render
+{
+/** What a look at a WAV or AIFF file's own structure finds, before the
+    framework's reader is handed the file. */
+struct FileStructure
+{
+    /** Why the file is refused: damage that the framework's reader would
+        mishandle (loop for ever on a chunk running past the end, ask for
+        gigabytes, read a count of entries past the chunk that holds them);
+        empty when there is none. Audio running past the end is a file cut
+        short, not damage. */
+    juce::String damage;
+
+    /** Where the audio starts; -1 when the file has none, or is no WAV or AIFF file. */
+    juce::int64 audioStart = -1;
+};
+
+/** Walks the chunks of a file that begins as a WAV or AIFF file, as the
+    framework's reader walks them; other files have no damage here. */
+FileStructure examineWavOrAiff (juce::InputStream&);
+
+/** Finds the FLAC stream that the decoder would find in the file, wherever it
+    starts, and says why it is refused: stream information counting more
+    samples than a file of its size can hold, which the framework's reader
+    would render as that much silence. Empty when there is no such damage. */
+juce::String examineFlac (juce::InputStream&);
+} // namespace kellwyn::render
