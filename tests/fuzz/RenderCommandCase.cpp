@@ -80,7 +80,8 @@ std::map<juce::String, std::optional<std::string>> listing (const juce::File& fo
     return entries;
 }
 
-/** Whether a written file is whole: audio that reads back, or a state block. */
+/** Whether a written file is whole: audio that reads back, a state block,
+    or a report that reads as JSON. */
 bool isComplete (const juce::File& file)
 {
     render::AudioFiles files;
@@ -88,7 +89,12 @@ bool isComplete (const juce::File& file)
     if (files.openForReading (file, error) != nullptr)
         return true;
     juce::MemoryBlock bytes;
-    return file.loadFileAsData (bytes) && readSavedState (bytes.getData(), bytes.getSize()).isValid();
+    if (! file.loadFileAsData (bytes))
+        return false;
+    if (readSavedState (bytes.getData(), bytes.getSize()).isValid())
+        return true;
+    juce::var report;
+    return juce::JSON::parse (bytes.toString(), report).wasOk() && report.isObject();
 }
 
 std::string run (const std::uint8_t* data, size_t size)
@@ -201,6 +207,8 @@ std::vector<Seed> seeds()
         commandSeed ("tones-quiet", { "ombrel", "--tone", "1000", "--tone=50", "-q", "--", "take.wav", "-o", "out.flac" }),
         commandSeed ("state-and-save", { "zanthe", "--state", "given.state", "--set", "trim=2", "--save-state", "new.state", "take.wav", "-o", "o.wav" },
                      "Zanthe", { "enablelow=1" }),
+        commandSeed ("units-jobs-report", { "zanthe", "--set", "trim=-3dB", "--set", "lowpasshz=12 kHz", "--jobs", "2", "--report", "report.json",
+                                            "take.wav", "voice.flac", "-o", "folder" }),
         commandSeed ("list", { "--list" }),
         commandSeed ("help", { "--help" }),
     };
@@ -209,7 +217,8 @@ std::vector<Seed> seeds()
 std::vector<std::string> dictionary()
 {
     std::vector<std::string> words { "\n", "=", "take.wav", "voice.flac", "given.state", "folder/", "out.wav", "out.aiff", "out.flac",
-                                     "on", "off", "16", "24", "float", "1", "65536", "384000", "-1e308", "nan", "inf", "0x10" };
+                                     "report.json", "on", "off", "16", "24", "float", "1", "65536", "384000", "-1e308", "nan", "inf",
+                                     "0x10", "dB", "Hz", "kHz" };
 
     // Every option the usage text names, so new ones are tried as they come.
     juce::StringArray tokens;
