@@ -46,7 +46,10 @@ kellwyn_add_juce_library(kellwyn_juce)
 # Warnings for the project's own code.
 add_library(kellwyn_warnings INTERFACE)
 target_compile_options(kellwyn_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
-    -Wconversion -Wsign-conversion -Wunreachable-code -Woverloaded-virtual -Werror=return-type)
+    -Wconversion -Wsign-conversion -Wunreachable-code -Woverloaded-virtual -Werror=return-type
+    # GoogleTest's suite macros without a name generator leave a variadic
+    # argument empty, which clang's pedantic warnings point out.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-gnu-zero-variadic-macro-arguments>)
 
 # VST2 through Debian's clean-room fst header. JUCE includes the two classic
 # header names; the shim maps them onto fst. fst declares the speaker array of

@@ -132,17 +132,17 @@ std::string run (const std::uint8_t* data, size_t size)
     int piecesLeft = 128;
     const auto result = renderer.render (input, output, outputFormat, report, { {}, [&piecesLeft] { return --piecesLeft < 0; } });
 
-    const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    const auto left = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     if (result.failed())
     {
         if (result.getErrorMessage().isEmpty())
             return "refused without saying why";
-        if (files.size() != 1)
-            return "refused (" + result.getErrorMessage().toStdString() + ") but left " + std::to_string (files.size() - 1) + " files";
+        if (left.size() != 1)
+            return "refused (" + result.getErrorMessage().toStdString() + ") but left " + std::to_string (left.size() - 1) + " files";
         return {};
     }
-    if (files.size() != 2 || ! output.existsAsFile())
-        return "rendered, but the folder holds " + std::to_string (files.size()) + " files";
+    if (left.size() != 2 || ! output.existsAsFile())
+        return "rendered, but the folder holds " + std::to_string (left.size()) + " files";
 
     juce::String error;
     const auto reader = files.openForReading (input, error);

@@ -228,7 +228,7 @@ TEST (RenderArguments, AreTakenAsTextAndOneThatIsNotUtf8IsRefused)
     juce::StringArray arguments;
     const char* utf8[] = { "kellwyn-render", "zanthe", "caf\xc3\xa9.wav" };
     ASSERT_TRUE (argumentsAsText (3, utf8, arguments).wasOk());
-    EXPECT_EQ (arguments, juce::StringArray ({ "zanthe", juce::String::fromUTF8 ("caf\xc3\xa9.wav") }));
+    EXPECT_EQ (arguments, juce::StringArray ("zanthe", juce::String::fromUTF8 ("caf\xc3\xa9.wav")));
 
     // A file name in Latin-1, and one cut inside a character.
     for (const auto* name : { "caf\xe9.wav", "caf\xc3" })
