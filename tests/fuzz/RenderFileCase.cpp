@@ -124,12 +124,13 @@ std::string run (const std::uint8_t* data, size_t size)
     auto* outputFormat = choice.outputExtension != nullptr ? files.formatForFileName (output) : nullptr;
 
     render::FileRenderer renderer (choice.plugin, defaultSettings (choice.plugin).settings, choice.options);
-    // A long render (a legitimately long file, or a header promising hours
-    // of silence, which the command renders as asked) is stopped after about
-    // a million samples, as Ctrl+C stops the command, which must then leave
-    // nothing behind either.
+    // A long render (a legitimately long file, or a FLAC header promising
+    // more than the file holds, which renders as silence) is stopped after
+    // eight pieces of 8192 samples, as Ctrl+C stops the command, which must
+    // then leave nothing behind either. More would only spend the fuzzer's
+    // time in the rate converter's inner loop.
     render::RenderReport report;
-    int piecesLeft = 128;
+    int piecesLeft = 8;
     const auto result = renderer.render (input, output, outputFormat, report, { {}, [&piecesLeft] { return --piecesLeft < 0; } });
 
     const auto left = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");

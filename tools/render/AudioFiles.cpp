@@ -2,6 +2,8 @@
 
 #include "FileStructure.h"
 
+#include <cmath>
+
 namespace kellwyn::render
 {
 juce::String SampleEncoding::describe() const
@@ -65,10 +67,14 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
                 error = "holds no audio channels";
                 return nullptr;
             }
-            if (reader->sampleRate < lowestFileRate || reader->sampleRate > highestFileRate)
+            // Written so that a rate that is not a number (an AIFF header's
+            // 80-bit float can say so) is refused too.
+            const auto rate = reader->sampleRate;
+            if (! (rate >= lowestFileRate && rate <= highestFileRate))
             {
-                error = "has a sample rate of " + juce::String (reader->sampleRate) + " Hz; files from "
-                      + juce::String (lowestFileRate) + " to " + juce::String (highestFileRate) + " Hz are read";
+                const auto rateText = std::abs (rate) < 1.0e15 ? juce::String (static_cast<juce::int64> (std::llround (rate))) : juce::String (rate);
+                error = "has a sample rate of " + rateText + " Hz; files from " + juce::String (lowestFileRate) + " to "
+                      + juce::String (highestFileRate) + " Hz are read";
                 return nullptr;
             }
 
