@@ -59,13 +59,20 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 }
 
 /** A saved value that is not a finite number (NaN, infinity, text) would reach
-    the audio code as it is. Dropping it makes the parameter take its default. */
+    the audio code as it is. Dropping it makes the parameter take its default.
+    An identifier that is a NaN or infinite number goes too: the framework
+    turns every identifier into text to find its parameter, which is undefined
+    for such a number. The entry then names no parameter and is kept as one
+    the plug-in does not know. */
 static void removeNonFiniteValues (juce::ValueTree& tree)
 {
-    static const juce::Identifier valueProperty ("value");
+    static const juce::Identifier valueProperty ("value"), idProperty ("id");
 
     for (auto child : tree)
     {
+        if (const auto& id = child.getProperty (idProperty); id.isDouble() && ! std::isfinite (static_cast<double> (id)))
+            child.removeProperty (idProperty, nullptr);
+
         if (child.hasProperty (valueProperty))
         {
             const auto& value = child.getProperty (valueProperty);

@@ -167,7 +167,9 @@ private:
             juce::ValueTree child;
             switch (uniform (0, 4))
             {
-                case 0:  child = parameterChild (uniform (0, 99), 0.5); break;              // id is a number
+                case 0:  child = parameterChild (chance (0.5) ? juce::var (uniform (0, 99))  // id is a number
+                                                              : juce::var (std::numeric_limits<double>::quiet_NaN()), 0.5);
+                         break;
                 case 1:  child = juce::ValueTree ("PARAM").setProperty ("id", id, nullptr); // no value
                          break;
                 case 2:  child = parameterChild (id, anyValueOfTheWrongKind()).setProperty ("value2", 1, nullptr);
