@@ -1,14 +1,17 @@
--- Ardour's preset menu for one LV2 plug-in, run by ardour7-lua on the dummy
--- audio backend (ArdourPresetsCheck.sh): every preset in the bundle's
--- presets.ttl is in Ardour's preset list of the plug-in, and loading it in
--- Ardour gives the plug-in exactly the preset's state. Ardour does not show
--- an LV2 plug-in's property values (tests/daw/HostLimits.txt), so the state
--- Ardour saves for the plug-in afterwards is compared with the preset's, byte
--- for byte but for the read-only meter's value.
+-- The factory presets in Ardour's preset menu, run by ardour7-lua on the dummy
+-- audio backend (ArdourPresetsCheck.sh).
+--   LV2: every preset in the bundle's presets.ttl is listed. Ardour does not
+--     show an LV2 plug-in's property values (tests/daw/HostLimits.txt), so
+--     the state Ardour saves for the plug-in after loading a preset is
+--     compared with the preset's, byte for byte but for the read-only
+--     meter's value.
+--   VST3: every preset of the plug-in (kellwyn_daw_check's table) is listed
+--     from its .vstpreset file.
 -- Each check prints "CHECK <name> ok|FAIL <detail>", as ArdourSession.lua's.
--- Arguments: SESSION_FOLDER URI BUNDLE
+-- Arguments: SESSION_FOLDER LV2 URI BUNDLE
+--            SESSION_FOLDER VST3 EXPECTATIONS.lua
 
-local session_folder, uri, bundle = arg[1], arg[2], arg[3]
+local session_folder, format = arg[1], arg[2]
 
 local function check (name, ok, detail)
     print (string.format ("CHECK %s %s %s", name, ok and "ok" or "FAIL", detail or ""))
@@ -61,52 +64,82 @@ local function presets_in (bundle)
     return states
 end
 
+local function checkLv2 (session, uri, bundle)
+    -- One track per preset, each with the plug-in and the preset loaded.
+    local expected, count = presets_in (bundle), 0
+    for _ in pairs (expected) do count = count + 1 end
+    local listed, missing, refused, loaded = {}, {}, {}, {}
+    local probe = ARDOUR.LuaAPI.new_plugin (session, uri, ARDOUR.PluginType.LV2, "")
+    if not probe:isnil () then
+        for preset in probe:to_plugininsert ():plugin (0):get_info ():get_presets (false):iter () do
+            listed[preset.uri] = preset.label
+        end
+    end
+    for preset_uri, state in pairs (expected) do
+        if not listed[preset_uri] then
+            missing[#missing + 1] = preset_uri
+        else
+            local track = session:new_audio_track (2, 2, nil, 1, listed[preset_uri], ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+            local insert = ARDOUR.LuaAPI.new_plugin (session, uri, ARDOUR.PluginType.LV2, "")
+            track:add_processor_by_index (insert, 0, nil, true)
+            local plugin = insert:to_plugininsert ():plugin (0)
+            if plugin:load_preset (plugin:preset_by_uri (preset_uri)) then
+                loaded[#loaded + 1] = { id = insert:to_stateful ():id ():to_s (), name = listed[preset_uri], state = state }
+            else
+                refused[#refused + 1] = listed[preset_uri]
+            end
+        end
+    end
+    check ("presets-listed", not probe:isnil () and count > 0 and #missing == 0,
+           probe:isnil () and "Ardour does not find the plug-in"
+           or count == 0 and "the bundle has no presets"
+           or #missing == 0 and string.format ("Ardour's preset menu lists all %d presets of the bundle", count)
+           or "not in Ardour's preset menu: " .. table.concat (missing, ", "))
+
+    session:save_state ("", false, false, false, false, false)
+    local wrong = {}
+    for _, entry in ipairs (loaded) do
+        local saved = read (session_folder .. "/plugins/" .. entry.id .. "/state1/state.ttl")
+        local state = saved and saved:match (':StateString> "([^"]*)"')
+        if not state or without_meter (decode (state)) ~= without_meter (decode (entry.state)) then
+            wrong[#wrong + 1] = entry.name
+        end
+    end
+    for _, name in ipairs (refused) do wrong[#wrong + 1] = name .. " (Ardour cannot load it)" end
+    check ("presets-loaded", #loaded > 0 and #wrong == 0, #wrong == 0
+           and string.format ("each of %d presets loaded in Ardour leaves the plug-in with the preset's state", #loaded)
+           or "the plug-in's state after loading is not the preset's: " .. table.concat (wrong, ", "))
+end
+
+-- Ardour 7.3 lists a VST3 plug-in's .vstpreset files, but its Lua programs
+-- never return from loading one (the framework's VST3 hosting loads them in
+-- the host tests, PresetFiles.*): the listing is checked here.
+local function checkVst3 (session, expected)
+    local info
+    for candidate in ARDOUR.LuaAPI.list_plugins ():iter () do
+        if candidate.type == ARDOUR.PluginType.VST3 and candidate.name == expected.name then info = candidate end
+    end
+    local listed, missing = {}, {}
+    if info then
+        for preset in info:get_presets (false):iter () do
+            listed[preset.label] = preset.uri
+        end
+    end
+    for _, name in ipairs (expected.presets) do
+        if not listed[name] then missing[#missing + 1] = name end
+    end
+    check ("presets-listed", info ~= nil and #expected.presets > 0 and #missing == 0,
+           not info and "Ardour does not find the plug-in"
+           or #missing == 0 and string.format ("Ardour's preset menu lists all %d preset files", #expected.presets)
+           or "not in Ardour's preset menu: " .. table.concat (missing, ", "))
+end
+
 ARDOUR.config ():set_hide_dummy_backend (false)
 AudioEngine:set_backend ("None (Dummy)", "", "")
 local session = create_session (session_folder, "presets", 48000)
 assert (session, "Ardour could not create the session")
-
--- One track per preset, each with the plug-in and the preset loaded.
-local expected, count = presets_in (bundle), 0
-for _ in pairs (expected) do count = count + 1 end
-local listed, missing, refused, loaded = {}, {}, {}, {}
-local probe = ARDOUR.LuaAPI.new_plugin (session, uri, ARDOUR.PluginType.LV2, "")
-if not probe:isnil () then
-    for preset in probe:to_plugininsert ():plugin (0):get_info ():get_presets (false):iter () do
-        listed[preset.uri] = preset.label
-    end
+if format == "LV2" then
+    checkLv2 (session, arg[3], arg[4])
+else
+    checkVst3 (session, dofile (arg[3]))
 end
-for preset_uri, state in pairs (expected) do
-    if not listed[preset_uri] then
-        missing[#missing + 1] = preset_uri
-    else
-        local track = session:new_audio_track (2, 2, nil, 1, listed[preset_uri], ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-        local insert = ARDOUR.LuaAPI.new_plugin (session, uri, ARDOUR.PluginType.LV2, "")
-        track:add_processor_by_index (insert, 0, nil, true)
-        local plugin = insert:to_plugininsert ():plugin (0)
-        if plugin:load_preset (plugin:preset_by_uri (preset_uri)) then
-            loaded[#loaded + 1] = { id = insert:to_stateful ():id ():to_s (), name = listed[preset_uri], state = state }
-        else
-            refused[#refused + 1] = listed[preset_uri]
-        end
-    end
-end
-check ("presets-listed", not probe:isnil () and count > 0 and #missing == 0,
-       probe:isnil () and "Ardour does not find the plug-in"
-       or count == 0 and "the bundle has no presets"
-       or #missing == 0 and string.format ("Ardour's preset menu lists all %d presets of the bundle", count)
-       or "not in Ardour's preset menu: " .. table.concat (missing, ", "))
-
-session:save_state ("", false, false, false, false, false)
-local wrong = {}
-for _, entry in ipairs (loaded) do
-    local saved = read (session_folder .. "/plugins/" .. entry.id .. "/state1/state.ttl")
-    local state = saved and saved:match (':StateString> "([^"]*)"')
-    if not state or without_meter (decode (state)) ~= without_meter (decode (entry.state)) then
-        wrong[#wrong + 1] = entry.name
-    end
-end
-for _, name in ipairs (refused) do wrong[#wrong + 1] = name .. " (Ardour cannot load it)" end
-check ("presets-loaded", #loaded > 0 and #wrong == 0, #wrong == 0
-       and string.format ("each of %d presets loaded in Ardour leaves the plug-in with the preset's state", #loaded)
-       or "the plug-in's state after loading is not the preset's: " .. table.concat (wrong, ", "))

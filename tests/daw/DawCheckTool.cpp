@@ -4,7 +4,7 @@
 //       prints a Lua table of what a host must show for the plug-in: each
 //       parameter's name, range and default, plain and normalised, whether it
 //       is read-only, and the settings to make (plain, normalised, and the
-//       value the plug-in keeps);
+//       value the plug-in keeps), and the names of its factory presets;
 //   kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...
 //       writes what a host's timeline holds: LEAD samples of silence, then
 //       LENGTH samples from START of each mono SOURCE (one channel each),
@@ -16,6 +16,7 @@
 //       prints the first sample that is not silent in some channel (-1 for
 //       a silent file).
 #include "kit/Registry.h"
+#include "presets/Presets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -105,7 +106,10 @@ int printExpectations (const juce::String& pluginName, const juce::StringArray& 
             << ", value = " << luaNumber (plain) << ", normalised = " << luaNumber (normalised)
             << ", kept = " << luaNumber (parameter->convertFrom0to1 (normalised)) << " },\n";
     }
-    out << "    },\n}\n";
+    out << "    },\n    presets = {";
+    for (const auto& preset : kellwyn::factoryPresets (plugin->identity.name))
+        out << " " << luaString (preset.name) << ",";
+    out << " },\n}\n";
     std::fputs (out.toRawUTF8(), stdout);
     return 0;
 }
