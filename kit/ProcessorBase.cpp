@@ -14,7 +14,10 @@ ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValu
                                 .withInput ("Input", t.defaultInput, true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       traits (t),
-      parameters (*this, &undoManager, juce::Identifier (t.identity.name), std::move (layout)),
+      // No undo manager: nothing offers undo, and the framework would keep
+      // every parameter change written into the tree for as long as the
+      // plug-in lives (tens of megabytes an hour under automation).
+      parameters (*this, nullptr, juce::Identifier (t.identity.name), std::move (layout)),
       preparedSampleRate (t.initialSampleRate)
 {
     lastConstructed = this;

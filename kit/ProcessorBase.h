@@ -98,7 +98,6 @@ public:
 
 private:
     const ProcessorTraits traits;
-    juce::UndoManager undoManager;
 
 public:
     juce::AudioProcessorValueTreeState parameters;
