@@ -6,10 +6,11 @@
 
 /** Broadband compressor with an articulation control that lifts falling
     material just below the threshold. */
-class MorliskAudioProcessor : public kellwyn::dynamics::DynamicsProcessor<MorliskAudioProcessor>
+class MorliskAudioProcessor final : public kellwyn::dynamics::DynamicsProcessor<MorliskAudioProcessor>
 {
 public:
     MorliskAudioProcessor();
+    ~MorliskAudioProcessor() override { getAutomation().stop(); }
 
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;

@@ -5,10 +5,11 @@
 
 /** Transient booster: while a low-passed side chain lies in a 12 dB window
     just below the threshold, the whole signal is lifted by one gain. */
-class TrevaneAudioProcessor : public kellwyn::dynamics::SideChainProcessor<TrevaneAudioProcessor, kellwyn::trevane::BoostLaw>
+class TrevaneAudioProcessor final : public kellwyn::dynamics::SideChainProcessor<TrevaneAudioProcessor, kellwyn::trevane::BoostLaw>
 {
 public:
     TrevaneAudioProcessor();
+    ~TrevaneAudioProcessor() override { getAutomation().stop(); }
 
     juce::AudioProcessorEditor* createEditor() override;
 

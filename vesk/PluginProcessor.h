@@ -5,10 +5,11 @@
 
 /** Broadband de-esser: a high-passed side chain above the threshold pulls
     the whole signal down by one logarithmic gain. */
-class VeskAudioProcessor : public kellwyn::dynamics::SideChainProcessor<VeskAudioProcessor, kellwyn::vesk::DeEsserLaw>
+class VeskAudioProcessor final : public kellwyn::dynamics::SideChainProcessor<VeskAudioProcessor, kellwyn::vesk::DeEsserLaw>
 {
 public:
     VeskAudioProcessor();
+    ~VeskAudioProcessor() override { getAutomation().stop(); }
 
     juce::AudioProcessorEditor* createEditor() override;
 

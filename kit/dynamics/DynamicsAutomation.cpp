@@ -90,9 +90,11 @@ void DynamicsAutomation::publish()
 
     if (currentMode == AutomationMode::read)
     {
+        // The value in force replaces whatever still waits, and withdraws it
+        // when the gain already applied is that value: automation that moved
+        // away and back within one block is not replayed stale.
         const double replayed = dynamicsValue.load();
-        if (gain != replayed)
-            postedGain.store (replayed, std::memory_order_relaxed);
+        postedGain.store (gain != replayed ? replayed : nothingPosted, std::memory_order_relaxed);
     }
 
     if (gain != lastGain)

@@ -42,9 +42,10 @@ ParameterSpec hostMeterParameter();
     Three threads meet here without locks. The audio thread publishes its gain
     through the meter feed and takes the replayed gain at the start of a block;
     the timer thread reads the gain and posts the replayed one; the message
-    thread sets the mode. The timer starts when this is constructed and has
-    stopped when the destructor returns, so make it the processor's last
-    member: it only touches the parameter tree and the meter feed. */
+    thread sets the mode. The timer starts when this is constructed. It calls
+    the host, so the plug-in stops it with stop() first thing in its
+    destructor, before any of its members is destroyed; the destructor here
+    stops it too, for any other owner. */
 class DynamicsAutomation : private juce::HighResolutionTimer
 {
 public:
@@ -53,8 +54,10 @@ public:
     DynamicsAutomation (juce::AudioProcessorValueTreeState&, const MeterFeed&, const DynamicsTraits&);
     ~DynamicsAutomation() override;
 
-    /** Stops the timer; tests then drive publish() themselves. */
+    /** Stops the timer, waiting for a tick in progress; tests then drive
+        publish() themselves. */
     void stop();
+    bool isRunning() const noexcept { return isTimerRunning(); }
 
     // Message thread (the automation selector); any thread may read.
     void setMode (AutomationMode) noexcept;

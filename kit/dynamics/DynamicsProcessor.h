@@ -4,6 +4,8 @@
 #include "kit/dynamics/DynamicsAutomation.h"
 #include "kit/dynamics/MeterFeed.h"
 
+#include <type_traits>
+
 namespace kellwyn::dynamics
 {
 /** The table rows Trevane, Vesk and Morlisk share besides "dynamics" and
@@ -28,6 +30,9 @@ inline ParameterSpec bypassParameter() { return { "bypass", "Plugin Bypass", "",
     and the internal bypass that resets them. The plug-in supplies its
     parameter table (with dynamicsParameter(), hostMeterParameter() and
     bypassParameter()), its gain law and its reset(), which calls resetDynamics().
+    The plug-in class is final and its destructor begins with
+    getAutomation().stop(), so that the timer, which calls the host, has
+    stopped before any member of the plug-in is destroyed.
 
     The meters and the automation selector of the kit read a processor through
     getMeterFeed() and getAutomation(). */
@@ -41,6 +46,12 @@ public:
           bypass (this->parameters, "bypass"),
           automation (this->parameters, meters, dynamicsTraits)
     {
+    }
+
+    ~DynamicsProcessor() override
+    {
+        static_assert (std::is_final_v<Derived>, "only the plug-in's own destructor runs before its members go");
+        jassert (! automation.isRunning()); // the plug-in's destructor stops it first
     }
 
     const MeterFeed& getMeterFeed() const noexcept { return meters; }
@@ -77,6 +88,6 @@ protected:
 
 private:
     ParameterHandle bypass;
-    DynamicsAutomation automation; // after the feed: its timer, which reads the feed, stops first
+    DynamicsAutomation automation; // after the feed, which its timer reads
 };
 } // namespace kellwyn::dynamics

@@ -3,13 +3,14 @@
 #include "kit/dynamics/DynamicsProcessor.h"
 #include "kit/dynamics/GainChain.h"
 
+#include <functional>
 #include <vector>
 
 namespace kellwyn::test
 {
 /** The smallest dynamics plug-in: the kit's chain with a gain law that gives
     whatever gain the test sets. It stands for any plug-in built on the kit. */
-class FixedGainProcessor : public dynamics::DynamicsProcessor<FixedGainProcessor>
+class FixedGainProcessor final : public dynamics::DynamicsProcessor<FixedGainProcessor>
 {
 public:
     explicit FixedGainProcessor (const dynamics::DynamicsTraits& dynamicsTraits = { 0.125f, 2.0f, 0.001f, 0.0f })
@@ -20,8 +21,14 @@ public:
     {
     }
 
+    ~FixedGainProcessor() override { getAutomation().stop(); }
+
     /** The gain the law gives for every block. */
     double lawGain = 1.0;
+
+    /** Called as the first member of the plug-in is destroyed, with whether
+        the 20 ms timer still runs then. */
+    std::function<void (bool timerRunning)> onFirstMemberDestroyed;
 
     void reset() override
     {
@@ -71,6 +78,17 @@ private:
 
     dynamics::GainChain<float, 4> floatChain;
     dynamics::GainChain<double, 4> doubleChain;
+
+    struct DestructionProbe
+    {
+        FixedGainProcessor& owner;
+        ~DestructionProbe()
+        {
+            if (owner.onFirstMemberDestroyed)
+                owner.onFirstMemberDestroyed (owner.getAutomation().isRunning());
+        }
+    };
+    DestructionProbe probe { *this }; // the last member: destroyed first
 };
 
 /** Whether a meter feed is as a reset leaves it: unity gain, every level

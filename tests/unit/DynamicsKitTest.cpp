@@ -425,6 +425,25 @@ TEST_F (Automation, AGainPostedBeforeReadingStoppedNeverTurnsUpLater)
     EXPECT_DOUBLE_EQ (processor.currentGain<float>(), 0.5);
 }
 
+// With blocks longer than a tick, the host's automation can move away and
+// back before the audio thread takes the value posted in between.
+TEST_F (Automation, AValueTheAutomationLeftBeforeTheNextBlockIsNeverReplayed)
+{
+    setMode (AutomationMode::read);
+    setParameter (processor.parameters, "dynamics", 0.5f);
+    tick();
+    block (0.3);
+    ASSERT_DOUBLE_EQ (processor.currentGain<float>(), 0.5);
+
+    setParameter (processor.parameters, "dynamics", 1.25f);
+    tick();
+    setParameter (processor.parameters, "dynamics", 0.5f);
+    tick();
+    const auto out = block (0.3);
+    EXPECT_DOUBLE_EQ (processor.currentGain<float>(), 0.5);
+    EXPECT_FLOAT_EQ (out.getSample (0, 31), 0.25f * 0.5f); // no ramp towards 1.25
+}
+
 struct ResetCase
 {
     float resetValue;
@@ -490,4 +509,15 @@ TEST (AutomationTimer, RecordsTheGainByItselfFromConstructionOn)
         juce::Thread::sleep (5);
 
     EXPECT_NEAR (recorded->load(), 0.5f, 1.0e-3f);
+}
+
+// Until then it may still call the host, which is closing the plug-in.
+TEST (AutomationTimer, HasStoppedBeforeAnyMemberOfThePluginIsDestroyed)
+{
+    bool timerRan = true;
+    {
+        FixedGainProcessor processor;
+        processor.onFirstMemberDestroyed = [&] (bool running) { timerRan = running; };
+    }
+    EXPECT_FALSE (timerRan);
 }
