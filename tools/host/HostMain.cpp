@@ -6,8 +6,24 @@
 //   kellwyn-host --demo OUT.wav        writes a short demo file
 //   kellwyn-host --load-time PLUGIN    prints the milliseconds from loading the
 //                                      plug-in to the end of its first block
+//   kellwyn-host --soak SECONDS PLUGIN...
+//                                      hosts the plug-ins for SECONDS of real time
+//                                      with automation every block; fails when the
+//                                      heap in use grows after a warm-up
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <thread>
+
+namespace juce
+{
+// One step of the framework's message loop (its native messaging code); the
+// public runDispatchLoopUntil exists only in builds that permit modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -179,6 +195,132 @@ int measureLoadTime (const juce::File& pluginFile)
     std::printf ("%.1f ms from loading %s to the end of its first block\n", elapsed, pluginFile.getFileName().toRawUTF8());
     return 0;
 }
+/** Bytes of heap in use by the whole process, plug-ins included (every arena). */
+double heapInUse()
+{
+    const auto info = mallinfo2();
+    return double (info.uordblks + info.hblkhd);
+}
+
+/** Two parameters a host would automate: automatable controls other than
+    bypass and the recorded "Dynamics" gain. */
+juce::Array<juce::AudioProcessorParameter*> automatedParameters (juce::AudioProcessor& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> chosen;
+    for (auto* parameter : plugin.getParameters())
+    {
+        const auto name = parameter->getName (100);
+        if (parameter->isAutomatable() && ! name.containsIgnoreCase ("bypass") && name != "Dynamics" && chosen.size() < 2)
+            chosen.add (parameter);
+    }
+    return chosen;
+}
+
+/** Hosts every plug-in given, one instance each, as a session does for
+    `seconds` of real time: an audio thread runs 48 kHz blocks through all of
+    them at real-time pace, automating two parameters of each every block,
+    while this thread runs the message loop (the framework's timers, the
+    plug-ins' own). The heap in use must not grow after the first quarter by
+    more than 64 KiB per instance. */
+int soak (double seconds, const juce::StringArray& pluginPaths)
+{
+    constexpr double rate = 48000.0;
+    constexpr double boundPerInstance = 64.0 * 1024.0;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    std::vector<juce::Array<juce::AudioProcessorParameter*>> automated;
+    for (const auto& path : pluginPaths)
+    {
+        auto plugin = load (formats, cwd.getChildFile (path), rate);
+        if (plugin == nullptr)
+        {
+            std::fprintf (stderr, "cannot load %s\n", path.toRawUTF8());
+            return 1;
+        }
+        plugin->prepareToPlay (rate, blockSize);
+        automated.push_back (automatedParameters (*plugin));
+        plugins.push_back (std::move (plugin));
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 };
+    std::atomic<bool> nonFinite { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (15);
+        const auto start = std::chrono::steady_clock::now();
+
+        for (long count = 0; running; ++count)
+        {
+            for (size_t p = 0; p < plugins.size(); ++p)
+            {
+                auto& plugin = plugins[p];
+                int k = 0;
+                for (auto* parameter : automated[p])
+                    parameter->setValue (float (0.5 + 0.45 * std::sin (0.05 * double (count) + 2.0 * k++)));
+
+                // Passages of different loudness, so that every gain law moves.
+                const auto level = 0.05 + 0.9 * double ((count / 20) % 5) / 4.0;
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, float (level * (random.nextDouble() - 0.5)));
+
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(),
+                                                juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
+                                                blockSize);
+                plugin->processBlock (block, midi);
+                const auto range = juce::FloatVectorOperations::findMinAndMax (block.getReadPointer (0), blockSize);
+                if (! std::isfinite (range.getStart()) || ! std::isfinite (range.getEnd()))
+                    nonFinite = true;
+            }
+            ++blocks;
+            std::this_thread::sleep_until (start + std::chrono::microseconds (long (1.0e6 * double (count + 1) * blockSize / rate)));
+        }
+    });
+
+    const auto runMessageLoopUntil = [] (double endMs)
+    {
+        while (juce::Time::getMillisecondCounterHiRes() < endMs)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    runMessageLoopUntil (start + 250.0 * seconds);
+    const auto afterWarmUp = heapInUse();
+    runMessageLoopUntil (start + 1000.0 * seconds);
+    const auto atEnd = heapInUse();
+
+    running = false;
+    audio.join();
+    for (auto& plugin : plugins)
+        plugin->releaseResources();
+
+    const auto instances = double (plugins.size());
+    const auto growth = atEnd - afterWarmUp;
+    const auto hourFactor = 3600.0 / (0.75 * seconds);
+    std::printf ("%d instances for %.0f s of real time (%ld blocks of %d at 48 kHz), two parameters of each automated every block\n"
+                 "  heap in use: %.0f KiB after %.0f s, %+.1f KiB at the end: %+.1f KiB per instance, %+.0f KiB per instance and hour\n",
+                 int (plugins.size()), seconds, blocks.load(), blockSize, afterWarmUp / 1024.0, 0.25 * seconds,
+                 growth / 1024.0, growth / instances / 1024.0, growth / instances / 1024.0 * hourFactor);
+
+    if (nonFinite)
+    {
+        std::fprintf (stderr, "output that is not a finite number\n");
+        return 1;
+    }
+    if (growth > boundPerInstance * instances)
+    {
+        std::fprintf (stderr, "the heap grew by more than %.0f KiB per instance\n", boundPerInstance / 1024.0);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -190,10 +332,18 @@ int main (int argc, char** argv)
         return writeDemo (cwd.getChildFile (argv[2]));
     if (argc == 3 && juce::String (argv[1]) == "--load-time")
         return measureLoadTime (cwd.getChildFile (argv[2]));
+    if (argc >= 4 && juce::String (argv[1]) == "--soak")
+    {
+        juce::StringArray plugins;
+        for (int i = 3; i < argc; ++i)
+            plugins.add (argv[i]);
+        return soak (juce::jmax (4.0, juce::String (argv[2]).getDoubleValue()), plugins);
+    }
     if (argc == 4)
         return run (cwd.getChildFile (argv[1]), cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]));
 
-    std::fprintf (stderr, "usage: %s PLUGIN IN.wav OUT.wav\n       %s --demo OUT.wav\n       %s --load-time PLUGIN\n",
-                  argv[0], argv[0], argv[0]);
+    std::fprintf (stderr, "usage: %s PLUGIN IN.wav OUT.wav\n       %s --demo OUT.wav\n       %s --load-time PLUGIN\n"
+                          "       %s --soak SECONDS PLUGIN...\n",
+                  argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }
