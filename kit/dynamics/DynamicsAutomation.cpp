@@ -45,6 +45,7 @@ void DynamicsAutomation::stop()
 void DynamicsAutomation::setMode (AutomationMode newMode) noexcept
 {
     mode.store (newMode, std::memory_order_relaxed);
+    modeSet.store (true, std::memory_order_relaxed);
 }
 
 GainSource DynamicsAutomation::nextGainSource() noexcept
@@ -82,6 +83,12 @@ void DynamicsAutomation::publish()
 
     const auto gain = meters.getDisplayGain();
     const auto currentMode = getMode();
+
+    // A mode set since the last tick starts a new recording even when it is
+    // Write again (Write, Off and Write within one tick): the host may have
+    // moved "dynamics" in between, so the gain in force is recorded anew.
+    if (modeSet.exchange (false, std::memory_order_relaxed))
+        lastWritten = unknown;
 
     if (currentMode == AutomationMode::write)
         writeDynamics (gain);

@@ -89,6 +89,7 @@ private:
     ParameterHandle dynamicsValue;
 
     std::atomic<AutomationMode> mode { AutomationMode::off };
+    std::atomic<bool> modeSet { false }; // since the last tick
 
     // Timer to audio thread: the latest "dynamics" value, NaN when none waits.
     // One atomic double: it is never torn, and a newer value replaces an older

@@ -425,6 +425,23 @@ TEST_F (Automation, AGainPostedBeforeReadingStoppedNeverTurnsUpLater)
     EXPECT_DOUBLE_EQ (processor.currentGain<float>(), 0.5);
 }
 
+// Write, Off and Write again within one tick, the host moving "dynamics" in
+// between: the new recording still starts with the gain in force.
+TEST_F (Automation, WriteAgainWithinOneTickRecordsTheGainInForceAnew)
+{
+    block (0.5);
+    setMode (AutomationMode::write);
+    tick();
+    dynamics.take();
+
+    setMode (AutomationMode::off);
+    setParameter (processor.parameters, "dynamics", 1.25f);
+    setMode (AutomationMode::write);
+    dynamics.take();
+    tick();
+    EXPECT_EQ (asPairs (dynamics.take()), (Events { { 'b', 0.0f }, { 'v', dynamicsValueOf (0.5) }, { 'e', 0.0f } }));
+}
+
 // With blocks longer than a tick, the host's automation can move away and
 // back before the audio thread takes the value posted in between.
 TEST_F (Automation, AValueTheAutomationLeftBeforeTheNextBlockIsNeverReplayed)
