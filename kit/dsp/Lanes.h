@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -16,6 +17,13 @@ struct LanesOf
     typedef Sample Type __attribute__ ((vector_size (numLanes * sizeof (Sample))));
 };
 
+/** The widest vector the target computes in one instruction, in bytes. */
+#if defined(__AVX__)
+inline constexpr std::size_t widestLanes = 32;
+#else
+inline constexpr std::size_t widestLanes = 16;
+#endif
+
 /** Two channels side by side. */
 template <typename Sample>
 using TwoLanes = typename LanesOf<Sample, 2>::Type;
@@ -30,10 +38,26 @@ using FourLanes = typename LanesOf<Sample, 4>::Type;
 template <typename Lanes>
 void raisePeak (Lanes& peak, const Lanes& x) noexcept
 {
-    // The sign bits cleared (a comparison gives the integer lanes of the same width).
-    using Bits = decltype (x < x);
-    const auto magnitude = (Lanes) ((Bits) x & ~(Bits) (-Lanes {}));
-    peak = peak < magnitude ? magnitude : peak;
+    if constexpr (sizeof (Lanes) > widestLanes)
+    {
+        // In halves the target's vectors hold: a wider comparison would be
+        // done lane by lane.
+        using Sample = std::remove_reference_t<decltype (x[0])>;
+        using Half = typename LanesOf<Sample, int (sizeof (Lanes) / sizeof (Sample) / 2)>::Type;
+        Half peaks[2], values[2];
+        std::memcpy (peaks, &peak, sizeof (peak));
+        std::memcpy (values, &x, sizeof (x));
+        raisePeak (peaks[0], values[0]);
+        raisePeak (peaks[1], values[1]);
+        std::memcpy (&peak, peaks, sizeof (peak));
+    }
+    else
+    {
+        // The sign bits cleared (a comparison gives the integer lanes of the same width).
+        using Bits = decltype (x < x);
+        const auto magnitude = (Lanes) ((Bits) x & ~(Bits) (-Lanes {}));
+        peak = peak < magnitude ? magnitude : peak;
+    }
 }
 
 /** sum += (double) x * (double) x in every lane. */
