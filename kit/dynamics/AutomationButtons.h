@@ -45,7 +45,7 @@ public:
     void showMode()
     {
         const auto mode = processor.getAutomation().getMode();
-        auto& button = mode == AutomationMode::write ? writeButton : mode == AutomationMode::read ? readButton : offButton;
+        auto& button = getButton (mode);
 
         if (! button.getToggleState())
             button.setToggleState (true, juce::dontSendNotification);
@@ -55,7 +55,13 @@ public:
 
     juce::TextButton& getButton (AutomationMode mode) noexcept
     {
-        return mode == AutomationMode::write ? writeButton : mode == AutomationMode::read ? readButton : offButton;
+        switch (mode)
+        {
+            case AutomationMode::write: return writeButton;
+            case AutomationMode::read: return readButton;
+            case AutomationMode::off: break;
+        }
+        return offButton;
     }
 
     const juce::GroupComponent& getGroup() const noexcept { return group; }

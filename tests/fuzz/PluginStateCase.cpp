@@ -73,7 +73,7 @@ std::string differences (ProcessorBase& expected, ProcessorBase& actual)
         const auto* otherPlain = actual.parameters.getRawParameterValue (parameter->paramID);
         if (parameter->getValue() != other->getValue() || plain->load() != otherPlain->load())
             text += parameter->paramID.toStdString() + " " + std::to_string (plain->load()) + " became "
-                  + std::to_string (otherPlain->load()) + "; ";
+                    + std::to_string (otherPlain->load()) + "; ";
     }
     return text;
 }
@@ -122,7 +122,7 @@ std::string run (const std::uint8_t* data, size_t size)
 
     const auto settings = settingsFrom (data[0], data[1]);
     const auto context = std::string (settings.plugin.identity.name) + (settings.isDouble ? " (double" : " (float")
-                       + ", " + std::to_string (settings.sampleRate) + " Hz, blocks of " + std::to_string (settings.blockSize) + "): ";
+                         + ", " + std::to_string (settings.sampleRate) + " Hz, blocks of " + std::to_string (settings.blockSize) + "): ";
 
     auto processor = create (settings);
     processor->setStateInformation (data + headerSize, static_cast<int> (size - headerSize));
@@ -165,7 +165,7 @@ std::vector<Seed> seeds()
             auto processor = plugin.create();
             for (auto* parameter : test::rangedParameters (*processor))
             {
-                const auto value = kind == 1 ? 0.0f : kind == 2 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (rng);
+                const auto value = kind == 1 ? 0.0f : (kind == 2 ? 1.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
                 if (kind != 0)
                     parameter->setValueNotifyingHost (value);
             }
