@@ -22,8 +22,7 @@ struct Bursts
         right.resize (frames);
 
         std::uint32_t seed = 12345;
-        const auto noise = [&seed]
-        {
+        const auto noise = [&seed] {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<float> (seed >> 8) / static_cast<float> (1u << 23) - 1.0f;
         };

@@ -20,7 +20,7 @@ struct Setting
 struct Contender
 {
     std::string label;
-    std::string plugin;   // a plug-in of the suite's build, or a URI
+    std::string plugin; // a plug-in of the suite's build, or a URI
     std::vector<Setting> settings;
 };
 

@@ -7,10 +7,10 @@ namespace kellwyn
     <Name>Identity.h defines one of these. */
 struct PluginIdentity
 {
-    const char* name;         // getName(), state root type, format registration
-    const char* version;      // "1.3.1"
-    int versionCode;          // major * 65536 + minor * 256 + patch
-    const char* code;         // four-character plug-in code
+    const char* name;    // getName(), state root type, format registration
+    const char* version; // "1.3.1"
+    int versionCode;     // major * 65536 + minor * 256 + patch
+    const char* code;    // four-character plug-in code
     const char* bundleId;
     const char* maker;        // "Kellwyn"
     const char* website;      // scheme and host

@@ -14,8 +14,7 @@ juce::NormalisableRange<float> ParameterSpec::range() const
 
     juce::NormalisableRange<float> r {
         start, end,
-        [k, preferred] (float low, float high, float proportion)
-        {
+        [k, preferred] (float low, float high, float proportion) {
             // A host may send a normalised value that is not a number (the
             // framework's limiting lets it through): it means the default, as
             // a saved value that is not a number does.
@@ -25,15 +24,13 @@ juce::NormalisableRange<float> ParameterSpec::range() const
                 proportion = std::exp (std::log (proportion) / k);
             return low + (high - low) * proportion;
         },
-        [k, preferred] (float low, float high, float v)
-        {
+        [k, preferred] (float low, float high, float v) {
             if (std::isnan (v))
                 v = preferred;
             const auto proportion = juce::jlimit (0.0f, 1.0f, (v - low) / (high - low));
             return k == 1.0f ? proportion : std::pow (proportion, k);
         },
-        [step, preferred] (float low, float high, float v)
-        {
+        [step, preferred] (float low, float high, float v) {
             // A value within a hair of the default is the default: the skewed
             // round trip through the normalised form is not exact.
             if (std::isnan (v) || std::abs (v - preferred) <= step * 1.0e-3f)

@@ -114,7 +114,7 @@ bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)
 
     switch (rule)
     {
-        case BusRule::sameMonoOrStereo:     return in == out && monoOrStereo (in);
+        case BusRule::sameMonoOrStereo: return in == out && monoOrStereo (in);
         case BusRule::monoOrStereoToStereo: return monoOrStereo (in) && out.size() == 2;
     }
 
@@ -128,8 +128,7 @@ bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
 {
-    const auto showInEditor = [this, properties]
-    {
+    const auto showInEditor = [this, properties] {
         trackProperties = properties;
 
         if (auto* view = dynamic_cast<TrackPropertiesView*> (getActiveEditor()))
@@ -141,7 +140,6 @@ void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
     if (juce::MessageManager::existsAndIsCurrentThread())
         showInEditor();
     else
-        juce::MessageManager::callAsync ([safeThis = juce::WeakReference<ProcessorBase> (this), showInEditor]
-                                         { if (safeThis != nullptr) showInEditor(); });
+        juce::MessageManager::callAsync ([safeThis = juce::WeakReference<ProcessorBase> (this), showInEditor] { if (safeThis != nullptr) showInEditor(); });
 }
 } // namespace kellwyn

@@ -12,8 +12,8 @@ namespace kellwyn
 /** Which main-bus layouts a plug-in accepts. */
 enum class BusRule
 {
-    sameMonoOrStereo,       // input set == output set, one or two channels
-    monoOrStereoToStereo    // one or two input channels, two output channels
+    sameMonoOrStereo,    // input set == output set, one or two channels
+    monoOrStereoToStereo // one or two input channels, two output channels
 };
 
 /** The values in which the suite's processors differ from one another. */

@@ -24,8 +24,17 @@ private:
     static constexpr int maximumDepth = 32;
 
     // The var type markers of the framework's stream form.
-    enum Marker { intMarker = 1, boolTrueMarker, boolFalseMarker, doubleMarker, stringMarker,
-                  int64Marker, arrayMarker, binaryMarker };
+    enum Marker
+    {
+        intMarker = 1,
+        boolTrueMarker,
+        boolFalseMarker,
+        doubleMarker,
+        stringMarker,
+        int64Marker,
+        arrayMarker,
+        binaryMarker
+    };
 
     const juce::uint8* position;
     const juce::uint8* const end;
@@ -159,9 +168,9 @@ private:
         switch (marker)
         {
             // The reader takes these at their own size, whatever the count says.
-            case intMarker:       return skip (4);
+            case intMarker: return skip (4);
             case int64Marker:
-            case doubleMarker:    return skip (8);
+            case doubleMarker: return skip (8);
             case boolTrueMarker:
             case boolFalseMarker: return true;
 
@@ -187,7 +196,7 @@ private:
             }
 
             case binaryMarker:
-            default:              return skip (payload);
+            default: return skip (payload);
         }
     }
 };

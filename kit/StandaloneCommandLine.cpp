@@ -4,6 +4,7 @@ namespace kellwyn
 {
 juce::String standaloneUsage (const ProgramDescription& program)
 {
+    // clang-format off
     return "usage: " + program.name + " [--help | --version]\n"
            + program.name + " " + program.version + " by " + program.maker + ". " + program.summary + ".\n"
            "Runs the plug-in as a program of its own: its window plays the audio input\n"
@@ -14,6 +15,7 @@ juce::String standaloneUsage (const ProgramDescription& program)
            "one run to the next.\n"
            "  -h, --help  show this\n"
            "  --version   print the version\n";
+    // clang-format on
 }
 
 std::optional<int> answerStandaloneCommandLine (const juce::StringArray& arguments, const ProgramDescription& program,
@@ -36,7 +38,8 @@ std::optional<int> answerStandaloneCommandLine (const juce::StringArray& argumen
 
     const juce::StringArray known { "-h", "--help", "--version" };
     const auto& unexpected = known.contains (option) ? arguments[1] : option;
-    err << program.name << ": unexpected argument " << unexpected << "\n" << standaloneUsage (program);
+    err << program.name << ": unexpected argument " << unexpected << "\n"
+        << standaloneUsage (program);
     return 2;
 }
 } // namespace kellwyn

@@ -10,10 +10,10 @@ namespace kellwyn
 /** What a Standalone program says about itself. */
 struct ProgramDescription
 {
-    juce::String name;      // the program's name, as typed: "Zanthe"
-    juce::String version;   // "1.3.1"
-    juce::String maker;     // "Kellwyn"
-    juce::String summary;   // "Trim with high-pass and low-pass filters"
+    juce::String name;    // the program's name, as typed: "Zanthe"
+    juce::String version; // "1.3.1"
+    juce::String maker;   // "Kellwyn"
+    juce::String summary; // "Trim with high-pass and low-pass filters"
 };
 
 /** The text --help prints: the usage line, what the program does, and its

@@ -15,10 +15,10 @@ double gainFromDecibelText (const juce::String& text);
 /** How the editors show a parameter's plain value and read it back typed. */
 enum class ValueUnit
 {
-    plain,      // the number itself: a ratio, a Q, a pan position, a depth
-    decibels,   // a linear gain, shown and typed in dB
-    kilohertz,  // a frequency, kept and shown in kHz
-    onOff       // a switch
+    plain,     // the number itself: a ratio, a Q, a pan position, a depth
+    decibels,  // a linear gain, shown and typed in dB
+    kilohertz, // a frequency, kept and shown in kHz
+    onOff      // a switch
 };
 
 /** The unit in which the suite's editors show a parameter. An identifier

@@ -82,8 +82,8 @@ struct Settings
 {
     float inputGain = 1.0f;
     float outputGain = 1.0f;
-    float threshold = 0.125892535f;   // linear, -18 dB
-    float articulate = 0.251188636f;  // relative to the threshold, -12 dB
+    float threshold = 0.125892535f;  // linear, -18 dB
+    float articulate = 0.251188636f; // relative to the threshold, -12 dB
     float ratio = 3.0f;
     bool peakDetection = false;
 };
@@ -127,8 +127,7 @@ public:
         const auto trend = levelTrend.trend();
         levelTrend.push (level);
 
-        chain.advanceGain (source, [&] (const auto& history)
-        {
+        chain.advanceGain (source, [&] (const auto& history) {
             const auto gain = articulatedGain (level, trend, s.threshold, s.articulate, s.ratio);
             return (gain + history.sumOfOlder()) * 0.25;
         });

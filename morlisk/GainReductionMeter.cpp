@@ -110,7 +110,7 @@ void GainReductionMeter::paint (juce::Graphics& g)
     pointer.addTriangle (0.0f, pointerY - 9.0f, 0.0f, pointerY + 9.0f, 8.0f, pointerY);
     pointer.addRectangle (7.0f, pointerY, width - 15.0f, 1.0f);
     pointer.addTriangle (width, pointerY - 9.0f, width, pointerY + 9.0f, width - 8.0f, pointerY);
-    g.setColour (shownMode == dynamics::AutomationMode::write ? juce::Colours::red.brighter (0.4f)
+    g.setColour (shownMode == dynamics::AutomationMode::write  ? juce::Colours::red.brighter (0.4f)
                  : shownMode == dynamics::AutomationMode::read ? juce::Colours::green.brighter (0.4f)
                                                                : juce::Colours::white);
     g.fillPath (pointer);

@@ -20,7 +20,7 @@ namespace kellwyn::morlisk
 class GainMeterBallistics
 {
 public:
-    static constexpr double top = 1.9952623149688797;    // +6 dB
+    static constexpr double top = 1.9952623149688797;     // +6 dB
     static constexpr double bottom = 0.22387211385683395; // -13 dB
 
     /** One tick from the processor's gain; returns whether anything shown moved. */

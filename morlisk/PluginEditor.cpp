@@ -5,8 +5,7 @@ namespace
 // The gain meter spans +6 dB at its top edge to -13 dB at its bottom; the
 // scale texts sit 3 pixels below its ticks.
 const kellwyn::dynamics::DynamicsEditorStyle morliskStyle {
-    380, 0xff004477, "Morlisk", 65, 0.95f, 0.1f, 0.8f, "Gain",
-    { { "+3", 82 }, { "0db", 109 }, { "-3", 136 }, { "-6", 163 }, { "-9", 189 } }, 50
+    380, 0xff004477, "Morlisk", 65, 0.95f, 0.1f, 0.8f, "Gain", { { "+3", 82 }, { "0db", 109 }, { "-3", 136 }, { "-6", 163 }, { "-9", 189 } }, 50
 };
 } // namespace
 

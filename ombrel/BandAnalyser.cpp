@@ -12,8 +12,7 @@ constexpr int integratedBins = frameSize / 2 - 1;
 const std::array<float, numBands>& pinkFactors()
 {
     // +1 dB per band, about +3 dB per octave: pink noise reads flat.
-    static const auto factors = []
-    {
+    static const auto factors = [] {
         std::array<float, numBands> f {};
         for (size_t band = 0; band < f.size(); ++band)
             f[band] = std::pow (10.0f, 0.05f * static_cast<float> (band));
@@ -67,8 +66,7 @@ void BandAnalyser::integrateBands (double sampleRate, const Settings& settings) 
     int bins = 0;
     float sumLeft = 0.0f, sumRight = 0.0f;
 
-    const auto closeBand = [&]
-    {
+    const auto closeBand = [&] {
         // A band that received no bin (band 0 from 217088 Hz up) has no level.
         auto left = bins > 0 ? std::sqrt (sumLeft / static_cast<float> (bins)) : 0.0f;
         auto right = bins > 0 ? std::sqrt (sumRight / static_cast<float> (bins)) : 0.0f;

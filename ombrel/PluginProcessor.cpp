@@ -5,8 +5,7 @@
 
 namespace
 {
-const kellwyn::ProcessorTraits ombrelTraits = []
-{
+const kellwyn::ProcessorTraits ombrelTraits = [] {
     kellwyn::ProcessorTraits traits { kellwyn::ombrel::identity };
     traits.releaseResetsState = true;
     traits.initialSampleRate = 0.0;

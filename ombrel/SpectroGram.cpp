@@ -126,8 +126,7 @@ WeightingButtons::WeightingButtons (SpectroGram& spectroGram)
     pinkButton.setClickingTogglesState (true);
     pinkButton.setToggleState (true, juce::dontSendNotification);
     pinkButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff3838));
-    pinkButton.onClick = [this]
-    {
+    pinkButton.onClick = [this] {
         const auto on = pinkButton.getToggleState();
         display.setWeighting (on);
         pinkButton.setButtonText (on ? "Pink" : "none");
@@ -139,8 +138,7 @@ WeightingButtons::WeightingButtons (SpectroGram& spectroGram)
     plus3dbButton.setTooltip ("Enables +3db shelving of low end of pink weighting spectrum.  Default is disabled.");
     plus3dbButton.setClickingTogglesState (true);
     plus3dbButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff804868));
-    plus3dbButton.onClick = [this]
-    {
+    plus3dbButton.onClick = [this] {
         const auto on = plus3dbButton.getToggleState();
         display.setPlus3db (on);
         plus3dbButton.setButtonText (on ? "+3db" : "0db");

@@ -55,6 +55,7 @@ juce::String stateTurtle (const juce::String& uri, const juce::MemoryBlock& stat
 
 juce::String lv2Presets (const kellwyn::RegisteredPlugin& plugin, const juce::String& uri, juce::String& manifest)
 {
+    // clang-format off
     juce::String ttl = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                        "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                        "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -67,6 +68,7 @@ juce::String lv2Presets (const kellwyn::RegisteredPlugin& plugin, const juce::St
                        "\trdfs:label \"State\" ;\n"
                        "\trdfs:comment \"The plug-in's saved state, in base64 text.\" ;\n"
                        "\trdfs:range xsd:string .\n";
+    // clang-format on
 
     // The framework lists one "Default" preset per program, which only selects
     // the program and so changes nothing. Here it carries the state of a new
@@ -74,7 +76,8 @@ juce::String lv2Presets (const kellwyn::RegisteredPlugin& plugin, const juce::St
     const auto probe = plugin.create();
     const auto defaults = kellwyn::defaultState (*plugin.create());
     for (int program = 0; program < probe->getNumPrograms(); ++program)
-        ttl << "\n<" << uri << ":preset" << (program + 1) << ">\n" << stateTurtle (uri, defaults);
+        ttl << "\n<" << uri << ":preset" << (program + 1) << ">\n"
+            << stateTurtle (uri, defaults);
 
     manifest = "\n# Factory presets, described in presets.ttl.\n";
     for (const auto& preset : kellwyn::factoryPresets (plugin.identity.name))
@@ -102,8 +105,7 @@ juce::String lv2Presets (const kellwyn::RegisteredPlugin& plugin, const juce::St
 /** The framework's VST3 component class id, as the preset file spells it. */
 juce::String componentClassId (const char* makerCode, const char* pluginCode)
 {
-    const auto code = [] (const char* chars)
-    {
+    const auto code = [] (const char* chars) {
         return juce::String::toHexString (static_cast<int> (juce::ByteOrder::bigEndianInt (chars))).paddedLeft ('0', 8);
     };
     return ("ABCDEF019182FAEB" + code (makerCode) + code (pluginCode)).toUpperCase();
@@ -111,10 +113,12 @@ juce::String componentClassId (const char* makerCode, const char* pluginCode)
 
 juce::MemoryBlock vst3Preset (const juce::String& classId, const juce::MemoryBlock& componentState, const juce::String& pluginName)
 {
+    // clang-format off
     const auto metaInfo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MetaInfo>\n"
                           "\t<Attr id=\"MediaType\" value=\"VstPreset\" type=\"string\" flags=\"writeProtected\"/>\n"
                           "\t<Attr id=\"PlugInName\" value=\"" + pluginName + "\" type=\"string\" flags=\"writeProtected\"/>\n"
                           "</MetaInfo>\n";
+    // clang-format on
     const juce::MemoryBlock info (metaInfo.toRawUTF8(), metaInfo.getNumBytesAsUTF8());
 
     struct Chunk
@@ -192,9 +196,9 @@ int main (int argc, char** argv)
     juce::String manifest;
     const auto presets = lv2Presets (*plugin, argv[3], manifest);
     const bool written = writeIfChanged (lv2Folder.getChildFile ("presets.ttl"), presets)
-                      && writeIfChanged (lv2Folder.getChildFile ("manifest.ttl"), manifest)
-                      && vst3Folder.createDirectory()
-                      && writeVst3Presets (*plugin, vst3Folder, argv[5]);
+                         && writeIfChanged (lv2Folder.getChildFile ("manifest.ttl"), manifest)
+                         && vst3Folder.createDirectory()
+                         && writeVst3Presets (*plugin, vst3Folder, argv[5]);
     if (! written)
     {
         std::fprintf (stderr, "%s: cannot write the preset files of %s\n", argv[0], argv[1]);

@@ -237,8 +237,8 @@ private:
     int lineLength = 1;
     int writePosition = 0;
     juce::AudioBuffer<Sample> lines;
-    juce::HeapBlock<Sample> delayedHead; // the line's samples that start a delayed block
+    juce::HeapBlock<Sample> delayedHead;                      // the line's samples that start a delayed block
     std::array<double, numChannels> channelGain { 1.0, 1.0 }; // reached at the end of the last block
-    dsp::BiquadBank<Sample, 1> lowPass; // one filter, on whichever channel is far
+    dsp::BiquadBank<Sample, 1> lowPass;                       // one filter, on whichever channel is far
 };
 } // namespace kellwyn::quenlow

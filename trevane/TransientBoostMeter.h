@@ -19,14 +19,16 @@ struct BoostScale
 
     static juce::Colour barColour (double gain)
     {
-        return gain > 1.8836490894898006 ? juce::Colours::white      // above +5.5 dB
-               : gain > 1.6788040181225603 ? juce::Colours::violet   // above +4.5 dB
-               : gain > 1.4125375446227544 ? juce::Colours::purple   // above +3 dB
-                                            : juce::Colours::blue;
+        return gain > 1.8836490894898006   ? juce::Colours::white  // above +5.5 dB
+               : gain > 1.6788040181225603 ? juce::Colours::violet // above +4.5 dB
+               : gain > 1.4125375446227544 ? juce::Colours::purple // above +3 dB
+                                           : juce::Colours::blue;
     }
 
+    // clang-format off
     static inline const std::pair<double, juce::Colour> ticks[] = { { 1.5, juce::Colours::blue }, { 3.0, juce::Colours::blue },
                                                                     { 4.5, juce::Colours::violet }, { 6.0, juce::Colours::violet } };
+    // clang-format on
 };
 } // namespace kellwyn::trevane
 

@@ -15,7 +15,7 @@ struct BoostLaw
     static constexpr int historyLength = 4;
     static constexpr dynamics::SideChainShape sideChain = dynamics::SideChainShape::lowPass;
 
-    double threshold;   // linear
+    double threshold; // linear
 
     /** The lower edge of the window, 12 dB below the threshold. */
     double lowerEdge() const noexcept { return threshold * 0.25118864315095796; }

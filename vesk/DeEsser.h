@@ -21,8 +21,8 @@ struct DeEsserLaw
     static constexpr int historyLength = 5;
     static constexpr dynamics::SideChainShape sideChain = dynamics::SideChainShape::highPass;
 
-    double threshold;   // linear
-    double depth;       // minimumDepth to maximumDepth
+    double threshold; // linear
+    double depth;     // minimumDepth to maximumDepth
 
     /** The raw gain of one block for the side-chain level. The logarithm
         keeps falling as the level rises; the gain stops at zero (full cut)

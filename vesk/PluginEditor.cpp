@@ -5,8 +5,7 @@ namespace
 // The gain-reduction meter spans +1.25 dB at its top edge to -15 dB at its
 // bottom; the scale texts line up with it.
 const kellwyn::dynamics::DynamicsEditorStyle veskStyle {
-    380, 0xffcecbb9, "VESK", 42, 0.9f, 0.25f, 0.95f, "Reduction",
-    { { "0db", 68 }, { "-3", 100 }, { "-6", 132 }, { "-9", 163 }, { "-12", 194 } }, 50
+    380, 0xffcecbb9, "VESK", 42, 0.9f, 0.25f, 0.95f, "Reduction", { { "0db", 68 }, { "-3", 100 }, { "-6", 132 }, { "-9", 163 }, { "-12", 194 } }, 50
 };
 } // namespace
 

@@ -14,7 +14,7 @@ public:
     /** Parameter values as the host sets them, read once per block. */
     struct Settings
     {
-        float trim = 1.0f;           // linear factor
+        float trim = 1.0f; // linear factor
         float highPassKHz = 0.1f;
         float lowPassKHz = 20.0f;
         float highPassQ = 0.707106769f;
@@ -71,7 +71,11 @@ private:
     static constexpr int maxChannels = 8;
     using Coefficients = dsp::BiquadCoefficients<Sample>;
     using State = dsp::BiquadState<Sample>;
-    enum class Design { highPass, lowPass };
+    enum class Design
+    {
+        highPass,
+        lowPass
+    };
 
     /** A filter whose coefficients are designed again only when its settings move. */
     struct Stage
@@ -97,10 +101,14 @@ private:
     template <int width>
     void runFilters (Sample* const* channels, int first, int numSamples, Sample gain, Sample step, bool high, bool low) noexcept
     {
-        if (high && low)  run<width, true, true> (channels, first, numSamples, gain, step);
-        else if (high)    run<width, true, false> (channels, first, numSamples, gain, step);
-        else if (low)     run<width, false, true> (channels, first, numSamples, gain, step);
-        else              run<width, false, false> (channels, first, numSamples, gain, step);
+        if (high && low)
+            run<width, true, true> (channels, first, numSamples, gain, step);
+        else if (high)
+            run<width, true, false> (channels, first, numSamples, gain, step);
+        else if (low)
+            run<width, false, true> (channels, first, numSamples, gain, step);
+        else
+            run<width, false, false> (channels, first, numSamples, gain, step);
     }
 
     template <int width, bool high, bool low>
@@ -134,8 +142,16 @@ private:
         for (size_t w = 0; w < lanes; ++w)
         {
             const auto channel = first + static_cast<int> (w);
-            if constexpr (high) { hp[w].settle(); highPass.bank.channelState (channel) = hp[w]; }
-            if constexpr (low) { lp[w].settle(); lowPass.bank.channelState (channel) = lp[w]; }
+            if constexpr (high)
+            {
+                hp[w].settle();
+                highPass.bank.channelState (channel) = hp[w];
+            }
+            if constexpr (low)
+            {
+                lp[w].settle();
+                lowPass.bank.channelState (channel) = lp[w];
+            }
         }
     }
 

@@ -133,8 +133,8 @@ std::vector<std::string> Host::missingFeatures (const LilvPlugin* plugin) const
 struct Lv2Plugin::Instance
 {
     LilvInstance* instance = nullptr;
-    std::vector<float> controls;                       // one value per port, used by control ports
-    std::vector<std::vector<float>> spareAudio;        // unused inputs (silent) and outputs
+    std::vector<float> controls;                // one value per port, used by control ports
+    std::vector<std::vector<float>> spareAudio; // unused inputs (silent) and outputs
     std::vector<std::unique_ptr<LV2_Atom_Sequence[]>> atomInputs, atomOutputs;
     std::vector<std::vector<uint8_t>> firstBlockEvents; // patch:Set messages for each atom input
     bool firstBlock = true;
@@ -333,7 +333,8 @@ Lv2Plugin::Lv2Plugin (Host& host, const LilvPlugin* plugin, const std::vector<Se
             {
                 LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
                 lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
-                auto value = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : minimum != nullptr ? lilv_node_as_float (minimum) : 0.0f;
+                auto value = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : minimum != nullptr ? lilv_node_as_float (minimum)
+                                                                                                              : 0.0f;
                 if (lilv_port_has_property (plugin, port, v.sampleRate))
                     value *= static_cast<float> (host.getSampleRate());
                 for (auto* node : { defaultValue, minimum, maximum })

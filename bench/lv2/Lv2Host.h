@@ -43,7 +43,7 @@ public:
 
 private:
     std::unordered_map<std::string, LV2_URID> ids;
-    std::deque<std::string> uris;   // stable addresses for unmap
+    std::deque<std::string> uris; // stable addresses for unmap
 };
 
 /** What the host offers every plug-in: URID map and unmap, the options (sample

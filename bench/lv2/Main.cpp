@@ -52,7 +52,7 @@ struct Options
     bool counts = true;
     bool smoke = false;
     std::string jobFilter;
-    std::optional<std::pair<int, int>> countOnly;   // job (-1: the floor), contender (0: ours)
+    std::optional<std::pair<int, int>> countOnly; // job (-1: the floor), contender (0: ours)
 };
 
 using bench::comparisonJobs;
@@ -178,8 +178,8 @@ PassResult runPass (Subject& subject, const Signal& signal, Buffers& buffers, in
 struct Measurement
 {
     std::string label, layout, problem;
-    double bestNs = 0.0, medianNs = 0.0;   // per stereo frame
-    std::optional<double> instructions;     // per stereo frame
+    double bestNs = 0.0, medianNs = 0.0; // per stereo frame
+    std::optional<double> instructions;  // per stereo frame
     bool measured() const noexcept { return problem.empty(); }
 };
 
@@ -361,8 +361,7 @@ int usage()
 int runComparison (const Options& options)
 {
     Bench bench (options);
-    const auto measure = [&] (int job, int contender)
-    {
+    const auto measure = [&] (int job, int contender) {
         auto m = bench.time (job, contender);
         if (m.measured() && options.counts)
             m.instructions = countInstructions (options, job, contender, bench.frames());
@@ -397,8 +396,10 @@ int runComparison (const Options& options)
                 row.peers.push_back (measure (j, p));
 
         // The fastest peer first, then the others from fast to slow; those not measured last.
+        // clang-format off
         std::stable_sort (row.peers.begin(), row.peers.end(), [] (const Measurement& a, const Measurement& b)
                           { return a.measured() != b.measured() ? a.measured() : a.measured() && a.bestNs < b.bestNs; });
+        // clang-format on
         rows.push_back (std::move (row));
     }
 

@@ -64,7 +64,7 @@ void raisePeak (Lanes& peak, const Lanes& x) noexcept
 template <typename WideLanes, typename Lanes>
 void addSquares (WideLanes& sum, const Lanes& x) noexcept
 {
-    const auto wide = __builtin_convertvector (x, WideLanes);
+    const auto wide = __builtin_convertvector(x, WideLanes);
     sum += wide * wide;
 }
 

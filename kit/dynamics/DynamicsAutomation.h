@@ -23,8 +23,8 @@ enum class AutomationMode
 /** What a dynamics plug-in tells the kit about its automation. */
 struct DynamicsTraits
 {
-    float dynamicsStart, dynamicsEnd, dynamicsInterval;   // range of "dynamics", linear gain
-    float hostMeterResetValue;                             // normalised "hostmeter" after reset()
+    float dynamicsStart, dynamicsEnd, dynamicsInterval; // range of "dynamics", linear gain
+    float hostMeterResetValue;                          // normalised "hostmeter" after reset()
 };
 
 /** The table rows of "dynamics" (automatable, default unity gain) and
@@ -103,9 +103,9 @@ private:
 
     // Timer thread only.
     static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
-    double lastGain = 1.0;               // the gain at the previous tick
-    double lastWritten = unknown;        // the gain last recorded into "dynamics"
-    double lastHostMeter = unknown;      // the value last sent to "hostmeter"
+    double lastGain = 1.0;          // the gain at the previous tick
+    double lastWritten = unknown;   // the gain last recorded into "dynamics"
+    double lastHostMeter = unknown; // the value last sent to "hostmeter"
 
     JUCE_DECLARE_NON_COPYABLE (DynamicsAutomation)
 };

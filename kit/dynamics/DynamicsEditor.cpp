@@ -20,7 +20,7 @@ int DynamicsEditorFrame::layOut (juce::Component& inputFader, juce::Component& i
     area = getLocalBounds();
     titleArea = area.removeFromTop (juce::jmin (30, getHeight()));
     const auto c = area.getCentreX();
-    const auto rightColumn = style.width - meterWidth - 22;   // the fixed width: only help and info follow the actual one
+    const auto rightColumn = style.width - meterWidth - 22; // the fixed width: only help and info follow the actual one
 
     inputFader.setBounds (22, 182, meterWidth, faderHeight);
     inputMeter.setBounds (22, 50, meterWidth, levelMeterHeight);

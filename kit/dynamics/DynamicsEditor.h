@@ -15,15 +15,15 @@ namespace kellwyn::dynamics
 /** The values in which the windows of the dynamics plug-ins differ. */
 struct DynamicsEditorStyle
 {
-    int width;                               // the height is always 420
+    int width; // the height is always 420
     juce::uint32 background;
     const char* title;
-    int trademarkOffset;                     // "TM" this far right of the title's centre
-    float bevelDarker, bevelBrighter;        // the bevel around the centre meter, from the panel colour
-    float captionContrast;                   // the captions against the background
-    const char* meterCaption;                // above the centre meter
-    std::vector<std::pair<const char*, int>> scale;   // texts beside the centre meter and their baselines
-    int inOutInset;                          // "In" and "Out" this far from the window's edges
+    int trademarkOffset;                            // "TM" this far right of the title's centre
+    float bevelDarker, bevelBrighter;               // the bevel around the centre meter, from the panel colour
+    float captionContrast;                          // the captions against the background
+    const char* meterCaption;                       // above the centre meter
+    std::vector<std::pair<const char*, int>> scale; // texts beside the centre meter and their baselines
+    int inOutInset;                                 // "In" and "Out" this far from the window's edges
 };
 
 /** What the windows of Trevane, Vesk and Morlisk share: the title strip with
@@ -103,7 +103,7 @@ protected:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    int centre = 0;   // of the middle panel, after resized()
+    int centre = 0; // of the middle panel, after resized()
 
 private:
     // Each attachment follows its widget, so it is destroyed first.

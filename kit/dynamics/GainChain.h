@@ -67,7 +67,7 @@ template <typename Sample>
 struct GainRamp
 {
     Sample start, step;
-    double largest;   // the largest magnitude the ramp reaches, up to rounding
+    double largest; // the largest magnitude the ramp reaches, up to rounding
 
     GainRamp (double startGain, double endGain, int numSamples) noexcept
         : start (static_cast<Sample> (startGain)),
@@ -135,8 +135,7 @@ ChannelStats scaleAndMeasure (Sample* samples, int numSamples, double startGain,
     const GainRamp<Sample> ramp (startGain, endGain, numSamples);
     LaneStats<Sample> stats;
 
-    dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
-    {
+    dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept {
         ramp.scale (x, index);
         stats.add (x);
     });
@@ -192,7 +191,7 @@ private:
 struct GainSource
 {
     bool replaying = false;
-    std::optional<double> replayedGain;   // a new value to ramp to, when one arrived
+    std::optional<double> replayedGain; // a new value to ramp to, when one arrived
 };
 
 /** Per-channel input levels of one block. */
@@ -200,7 +199,7 @@ struct InputLevels
 {
     std::array<double, MeterFeed::maxChannels> perChannel {};
     int numInputs = 0;
-    double peak = 0.0;   // the loudest input sample after the gain (maximumLevel when one is not a number)
+    double peak = 0.0; // the loudest input sample after the gain (maximumLevel when one is not a number)
 
     /** The mean over the input channels (channels the buffer lacks count as silent). */
     double mean() const noexcept
@@ -360,11 +359,10 @@ private:
     /** The channel after the input and broadband gains, measured without writing it.
         The ramps come by value, so the compiler knows the samples cannot change them. */
     static ChannelStats measureAfterGain (const Sample* samples, int numSamples, GainRamp<Sample> input,
-                                         GainRamp<Sample> gain) noexcept
+                                          GainRamp<Sample> gain) noexcept
     {
         LaneStats<Sample> stats;
-        dsp::forEachFourSamples<false> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
-        {
+        dsp::forEachFourSamples<false> (samples, numSamples, [&] (auto& x, const auto& index) noexcept {
             input.scale (x, index);
             gain.scale (x, index);
             stats.add (x);
@@ -378,8 +376,7 @@ private:
     {
         LaneStats<Sample> in, out;
 
-        dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept
-        {
+        dsp::forEachFourSamples<true> (samples, numSamples, [&] (auto& x, const auto& index) noexcept {
             input.scale (x, index);
             if constexpr (measuresInput)
                 in.add (x);

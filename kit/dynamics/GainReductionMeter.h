@@ -16,14 +16,16 @@ struct ReductionScale
 
     static juce::Colour barColour (double gain)
     {
-        return gain < 0.25118864315095796 ? juce::Colours::red        // below -12 dB
-               : gain < 0.35481338923357547 ? juce::Colours::orange   // below -9 dB
-               : gain < 0.5011872336272722 ? juce::Colours::yellow    // below -6 dB
+        return gain < 0.25118864315095796   ? juce::Colours::red    // below -12 dB
+               : gain < 0.35481338923357547 ? juce::Colours::orange // below -9 dB
+               : gain < 0.5011872336272722  ? juce::Colours::yellow // below -6 dB
                                             : juce::Colours::green;
     }
 
+    // clang-format off
     static inline const std::pair<double, juce::Colour> ticks[] = { { -3.0, juce::Colours::green }, { -6.0, juce::Colours::yellow },
                                                                     { -9.0, juce::Colours::orange }, { -12.0, juce::Colours::red } };
+    // clang-format on
 };
 
 /** A dynamics processor's gain reduction on the reduction scale (Vesk). */

@@ -9,9 +9,9 @@ namespace kellwyn::dynamics
 /** Where a level or clip flag was taken. */
 enum class MeterStage
 {
-    input = 0,     // after the input gain
-    output = 1,    // after the output gain
-    gain = 2       // after the broadband gain, before the peak guard (clip flags only)
+    input = 0,  // after the input gain
+    output = 1, // after the output gain
+    gain = 2    // after the broadband gain, before the peak guard (clip flags only)
 };
 
 /** The values a dynamics processor shows in its editor: per-channel levels and

@@ -66,7 +66,7 @@ public:
 
         constexpr auto q = static_cast<Sample> (0.70710678118654752);
         bank.coefficients = shape == SideChainShape::highPass ? dsp::BiquadCoefficients<Sample>::highPass (sampleRate, hertz, q)
-                                                               : dsp::BiquadCoefficients<Sample>::lowPass (sampleRate, hertz, q);
+                                                              : dsp::BiquadCoefficients<Sample>::lowPass (sampleRate, hertz, q);
         designedRate = sampleRate;
         designedHertz = hertz;
     }

@@ -42,8 +42,8 @@ public:
             return;
 
         paths.template get<Sample>().process (buffer, this->getTotalNumInputChannels(), this->getTotalNumOutputChannels(), readSettings(),
-                                   static_cast<const Derived&> (*this).currentLaw(), this->getAutomation().nextGainSource(),
-                                   this->meters);
+                                              static_cast<const Derived&> (*this).currentLaw(), this->getAutomation().nextGainSource(),
+                                              this->meters);
     }
 
     /** The current smoothed gain of the precision in use: the next block starts from it. */

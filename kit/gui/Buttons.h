@@ -17,7 +17,7 @@ public:
     void clicked() override;
 
 private:
-    void showState();   // not virtual: the constructor calls it too
+    void showState(); // not virtual: the constructor calls it too
 
     const juce::String onText, offText;
 };

@@ -32,12 +32,11 @@ void EditorBase::drawTrackStrip (juce::Graphics& g, juce::Colour background, flo
 
 juce::Font editorFont (float height, int styleFlags)
 {
-    juce::Font requested (height, styleFlags);   // not const: returned by move
+    juce::Font requested (height, styleFlags); // not const: returned by move
     const auto wantsBold = (styleFlags & juce::Font::bold) != 0;
     const auto wantsItalic = (styleFlags & juce::Font::italic) != 0;
 
-    const auto hasStyle = [&] (const juce::String& style)
-    {
+    const auto hasStyle = [&] (const juce::String& style) {
         bool bold = false, italic = false;
         for (const auto& word : juce::StringArray::fromTokens (style.toLowerCase(), false))
         {
@@ -46,7 +45,7 @@ juce::Font editorFont (float height, int styleFlags)
             else if (word == "italic" || word == "oblique")
                 italic = true;
             else if (word != "regular" && word != "book" && word != "normal" && word != "roman")
-                return false;   // condensed, light and the like are other faces
+                return false; // condensed, light and the like are other faces
         }
         return bold == wantsBold && italic == wantsItalic;
     };

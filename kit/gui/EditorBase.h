@@ -29,8 +29,8 @@ protected:
         transparent and the name is set against `background`. */
     void drawTrackStrip (juce::Graphics&, juce::Colour background, float scale = 1.0f) const;
 
-    juce::Colour trackColour;   // transparent until the host sends one
-    juce::String trackName;     // empty until the host sends one
+    juce::Colour trackColour; // transparent until the host sends one
+    juce::String trackName;   // empty until the host sends one
 };
 
 /** The system's sans-serif font in the given size and style. Font families

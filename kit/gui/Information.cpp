@@ -10,11 +10,11 @@ juce::String formatName (juce::AudioProcessor::WrapperType type)
 {
     switch (type)
     {
-        case juce::AudioProcessor::wrapperType_VST:       return "VST";
-        case juce::AudioProcessor::wrapperType_VST3:      return "VST3";
+        case juce::AudioProcessor::wrapperType_VST: return "VST";
+        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
         case juce::AudioProcessor::wrapperType_AudioUnit: return "AU";
-        case juce::AudioProcessor::wrapperType_AAX:       return "AAX";
-        case juce::AudioProcessor::wrapperType_LV2:       return "LV2";
+        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
+        case juce::AudioProcessor::wrapperType_LV2: return "LV2";
         case juce::AudioProcessor::wrapperType_Undefined:
         case juce::AudioProcessor::wrapperType_AudioUnitv3:
         case juce::AudioProcessor::wrapperType_Standalone:

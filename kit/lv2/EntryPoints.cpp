@@ -393,8 +393,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
         [] (LV2_Handle handle) { framework().activate (instanceOf (handle).framework); },
         [] (LV2_Handle handle, uint32_t numSamples) { instanceOf (handle).run (numSamples); },
         [] (LV2_Handle handle) { framework().deactivate (instanceOf (handle).framework); },
-        [] (LV2_Handle handle)
-        {
+        [] (LV2_Handle handle) {
             framework().cleanup (instanceOf (handle).framework);
             delete &instanceOf (handle);
         },
@@ -406,8 +405,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
-    static const LV2UI_Descriptor descriptor = []
-    {
+    static const LV2UI_Descriptor descriptor = [] {
         auto editor = *kellwyn_framework_lv2ui_descriptor (0);
         editor.instantiate = instantiateEditor;
         return editor;

@@ -50,7 +50,7 @@ juce::File scratchFolder();
 void emptyScratchFolder();
 
 // The targets.
-extern const FuzzTarget pluginState;     // each plug-in's saved state, restored, run and saved again
-extern const FuzzTarget renderFile;      // kellwyn-render's input files: WAV, AIFF, FLAC with their chunks
-extern const FuzzTarget renderCommand;   // kellwyn-render's command line, with a state file it may read
+extern const FuzzTarget pluginState;   // each plug-in's saved state, restored, run and saved again
+extern const FuzzTarget renderFile;    // kellwyn-render's input files: WAV, AIFF, FLAC with their chunks
+extern const FuzzTarget renderCommand; // kellwyn-render's command line, with a state file it may read
 } // namespace kellwyn::fuzz

@@ -34,8 +34,7 @@ public:
     a mono FLAC at another rate, made once. */
 const std::map<juce::String, juce::MemoryBlock>& fixtureFiles()
 {
-    static const auto files = []
-    {
+    static const auto files = [] {
         std::map<juce::String, juce::MemoryBlock> made;
         test::TemporaryFolder folder;
         const std::pair<const char*, test::AudioFileContents> kinds[] = {

@@ -23,7 +23,7 @@ constexpr int hostRates[] = { 0, 44100, 8000, 96000 };
 
 struct Choice
 {
-    const char* outputExtension;   // nullptr: the input's type
+    const char* outputExtension; // nullptr: the input's type
     render::RenderOptions options;
     const RegisteredPlugin& plugin;
 };
@@ -37,9 +37,9 @@ Choice choiceFrom (std::uint8_t first, std::uint8_t second)
     options.sampleRate = hostRates[first >> 6];
     switch ((second >> 3) & 3)
     {
-        case 1:  options.encoding = render::SampleEncoding { 16, false }; break;
-        case 2:  options.encoding = render::SampleEncoding { 24, false }; break;
-        case 3:  options.encoding = render::SampleEncoding { 32, true }; break;
+        case 1: options.encoding = render::SampleEncoding { 16, false }; break;
+        case 2: options.encoding = render::SampleEncoding { 24, false }; break;
+        case 3: options.encoding = render::SampleEncoding { 32, true }; break;
         default: break;
     }
     const auto& plugins = suite();
@@ -50,7 +50,7 @@ Choice choiceFrom (std::uint8_t first, std::uint8_t second)
 bool isMarkerOrBroadcast (const juce::String& key)
 {
     return key.startsWith ("bwav") || key.startsWith ("Cue") || key.startsWith ("Loop") || key.startsWith ("NumCue")
-        || key == "NumSampleLoops";
+           || key == "NumSampleLoops";
 }
 
 std::string checkOutput (const juce::File& output, const render::RenderReport& report, const juce::AudioFormatReader& input,
@@ -63,7 +63,7 @@ std::string checkOutput (const juce::File& output, const render::RenderReport& r
         return "the output does not read back: " + error.toStdString();
     if (reader->lengthInSamples != report.outputSamples)
         return "the output holds " + std::to_string (reader->lengthInSamples) + " samples, the report says "
-             + std::to_string (report.outputSamples);
+               + std::to_string (report.outputSamples);
     if (static_cast<int> (reader->numChannels) != outputChannels || reader->sampleRate != report.sampleRate)
         return "the output's channels or rate are not the plug-in's";
 
@@ -76,8 +76,7 @@ std::string checkOutput (const juce::File& output, const render::RenderReport& r
     for (const auto& key : carried.getAllKeys())
     {
         const auto value = carried[key];
-        if (! isMarkerOrBroadcast (key) || written[key] == value || (key.startsWith ("bwav") && ! broadcastWritten
-                                                                      && (value.isEmpty() || value == "0")))
+        if (! isMarkerOrBroadcast (key) || written[key] == value || (key.startsWith ("bwav") && ! broadcastWritten && (value.isEmpty() || value == "0")))
             continue;
         return "carried over '" + key.toStdString() + "' = '" + value.toStdString() + "', read back '" + written[key].toStdString() + "'";
     }
@@ -167,13 +166,17 @@ std::vector<Seed> seeds()
         bool isFloat;
         int channels;
         double rate;
-        std::uint8_t first, second;   // the options they are rendered with
+        std::uint8_t first, second; // the options they are rendered with
     };
     const Kind kinds[] = {
-        { ".wav", 16, false, 2, 48000.0, 0x00, 0x00 },  { ".wav", 24, false, 1, 44100.0, 0x45, 0x11 },
-        { ".wav", 32, true, 2, 96000.0, 0x16, 0x1a },   { ".wav", 8, false, 1, 8000.0, 0x81, 0x03 },
-        { ".aiff", 16, false, 2, 44100.0, 0x00, 0x04 }, { ".aiff", 24, false, 1, 22050.0, 0xa2, 0x0d },
-        { ".flac", 16, false, 2, 48000.0, 0x00, 0x05 }, { ".flac", 24, false, 1, 32000.0, 0x53, 0x12 },
+        { ".wav", 16, false, 2, 48000.0, 0x00, 0x00 },
+        { ".wav", 24, false, 1, 44100.0, 0x45, 0x11 },
+        { ".wav", 32, true, 2, 96000.0, 0x16, 0x1a },
+        { ".wav", 8, false, 1, 8000.0, 0x81, 0x03 },
+        { ".aiff", 16, false, 2, 44100.0, 0x00, 0x04 },
+        { ".aiff", 24, false, 1, 22050.0, 0xa2, 0x0d },
+        { ".flac", 16, false, 2, 48000.0, 0x00, 0x05 },
+        { ".flac", 24, false, 1, 32000.0, 0x53, 0x12 },
     };
 
     std::vector<Seed> result;
@@ -238,10 +241,10 @@ std::vector<std::string> dictionary()
         "RIFF", "RF64", "WAVE", "ds64", "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST",
         "INFO", "adtl", "labl", "note", "ltxt", "acid", "Trkn", "FORM", "AIFF", "AIFC", "COMM", "SSND", "MARK", "COMT",
         "APPL", "basc", "cate", "NONE", "sowt", "fl32", "fLaC",
-        std::string ("\x01\x00", 2), std::string ("\x03\x00", 2), std::string ("\xfe\xff", 2),   // integer, float, extensible
+        std::string ("\x01\x00", 2), std::string ("\x03\x00", 2), std::string ("\xfe\xff", 2), // integer, float, extensible
         std::string ("\xff\xff\xff\xff", 4), std::string ("\x00\x00\x00\x80", 4), std::string ("\x00\x00\x00\x00", 4),
-        std::string ("\x80\xbb\x00\x00", 4), std::string ("\x44\xac\x00\x00", 4),   // 48000, 44100
-        std::string ("\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00", 10),            // 44100 as an 80-bit float
+        std::string ("\x80\xbb\x00\x00", 4), std::string ("\x44\xac\x00\x00", 4), // 48000, 44100
+        std::string ("\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00", 10),             // 44100 as an 80-bit float
     };
     return words;
 }

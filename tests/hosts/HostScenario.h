@@ -50,7 +50,7 @@ void fillInput (juce::AudioBuffer<Sample>& buffer, int numInputChannels, int sta
             noise = noise * 1664525u + 1013904223u;
             const auto envelope = 0.05 + 0.9 * double (startSample + i) / numSamples;
             const auto tone = std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * t)
-                            + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 6100.0 * t);
+                              + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 6100.0 * t);
             buffer.setSample (ch, i, static_cast<Sample> (envelope * 0.6 * tone + 0.02 * (double (noise >> 8) / double (1u << 24) - 0.5)));
         }
     }

@@ -106,8 +106,7 @@ TEST_P (HostedPluginTest, ProcessesExactlyLikeTheProcessorInFloatAndDouble)
 
 TEST_P (HostedPluginTest, StateRoundTripsThroughTheFormat)
 {
-    const auto stateOf = [] (juce::AudioPluginInstance& instance)
-    {
+    const auto stateOf = [] (juce::AudioPluginInstance& instance) {
         juce::MemoryBlock state;
         instance.getStateInformation (state);
         return state;

@@ -48,11 +48,10 @@ public:
     }
 
     LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
-    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle self, LV2_URID id) -> const char*
-                                  {
-                                      const auto& known = static_cast<UridMap*> (self)->uris;
-                                      return id >= 1 && id <= known.size() ? known[id - 1].c_str() : nullptr;
-                                  } };
+    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle self, LV2_URID id) -> const char* {
+                                     const auto& known = static_cast<UridMap*> (self)->uris;
+                                     return id >= 1 && id <= known.size() ? known[id - 1].c_str() : nullptr;
+                                 } };
 
 private:
     std::map<std::string, LV2_URID> ids;
@@ -258,9 +257,11 @@ private:
             const LV2_Atom* property = nullptr;
             const LV2_Atom* value = nullptr;
             lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
+            // clang-format off
             if (property != nullptr && property->type == urids.map (LV2_ATOM__URID) && value != nullptr && value->type == urids.map (LV2_ATOM__Float))
                 values[urids.unmapFeature.unmap (urids.unmapFeature.handle, reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
                     = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+            // clang-format on
         }
         return values;
     }
@@ -454,10 +455,10 @@ TEST_P (Lv2HostTest, HostBypassSwitchesThePluginsOwn)
     EXPECT_EQ (plugin.run (true).at (bypass), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Built, Lv2HostTest, testing::ValuesIn ([]
-{
-    std::vector<const HostedPlugin*> plugins;
-    for (const auto& plugin : hostedPlugins)
-        plugins.push_back (&plugin);
-    return plugins;
-}()), caseName);
+INSTANTIATE_TEST_SUITE_P (Built, Lv2HostTest, testing::ValuesIn ([] {
+                              std::vector<const HostedPlugin*> plugins;
+                              for (const auto& plugin : hostedPlugins)
+                                  plugins.push_back (&plugin);
+                              return plugins;
+                          }()),
+                          caseName);

@@ -16,14 +16,12 @@ static bool write (const juce::File& file, const std::vector<Sample>& samples)
     "Default" is a new instance's state, which the LV2 "Default" preset loads. */
 static juce::String presetValues (const kellwyn::RegisteredPlugin& plugin)
 {
-    const auto number = [] (float value)
-    {
+    const auto number = [] (float value) {
         char text[32];
         std::snprintf (text, sizeof (text), "%.9g", double (value));
         return juce::String (text);
     };
-    const auto valuesOf = [&] (const juce::String& name, const juce::MemoryBlock& state)
-    {
+    const auto valuesOf = [&] (const juce::String& name, const juce::MemoryBlock& state) {
         auto processor = plugin.create();
         processor->setStateInformation (state.getData(), int (state.getSize()));
         juce::String text = "preset\t" + name + "\n";

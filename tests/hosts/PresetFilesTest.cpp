@@ -177,7 +177,8 @@ TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirValues)
     const auto info = lv2info.readAllProcessOutput();
     const auto presets = info.fromFirstOccurrenceOf ("Presets:", false, false);
     for (size_t i = 1; i < expected.size(); ++i)
-        EXPECT_TRUE (presets.contains (expected[i].name)) << expected[i].name << " is not among lv2info's presets:\n" << presets;
+        EXPECT_TRUE (presets.contains (expected[i].name)) << expected[i].name << " is not among lv2info's presets:\n"
+                                                          << presets;
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PresetFiles, testing::ValuesIn (allPlugins()), caseName);

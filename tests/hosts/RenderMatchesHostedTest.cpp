@@ -21,8 +21,8 @@ namespace
 {
 enum class Settings
 {
-    byId,       // --set id=value for every control that was changed
-    stateBlock  // --state with the bytes the host stored, restored into a fresh hosted instance
+    byId,      // --set id=value for every control that was changed
+    stateBlock // --state with the bytes the host stored, restored into a fresh hosted instance
 };
 
 struct Scenario
@@ -31,20 +31,20 @@ struct Scenario
     int channels, bits;
     bool isFloat, useDouble;
     int blockSize, length;
-    float normalised;   // every control is set to this
+    float normalised; // every control is set to this
     Settings settings;
 };
 
 const Scenario scenarios[] = {
-    { "stereo.wav", 2, 24, false, false, 512, 12037, 0.7f, Settings::byId },      // last block shorter
-    { "mono.wav", 1, 32, true, true, 100, 4321, 0.3f, Settings::byId },           // switches off, double precision
+    { "stereo.wav", 2, 24, false, false, 512, 12037, 0.7f, Settings::byId }, // last block shorter
+    { "mono.wav", 1, 32, true, true, 100, 4321, 0.3f, Settings::byId },      // switches off, double precision
     { "stereo.flac", 2, 16, false, false, 256, 9000, 0.8f, Settings::stateBlock },
 };
 
 struct Case
 {
     const HostedPlugin* plugin;
-    const char* format;   // "VST3" or "VST"
+    const char* format; // "VST3" or "VST"
     const Scenario* scenario;
 };
 
@@ -62,8 +62,8 @@ std::string caseName (const testing::TestParamInfo<Case>& info)
 {
     const auto& s = *info.param.scenario;
     return std::string (info.param.plugin->name) + "_" + info.param.format + "_" + (s.channels == 1 ? "mono" : "stereo")
-         + (s.useDouble ? "_double" : "_float") + "_block" + std::to_string (s.blockSize)
-         + (s.settings == Settings::byId ? "_ids" : "_state");
+           + (s.useDouble ? "_double" : "_float") + "_block" + std::to_string (s.blockSize)
+           + (s.settings == Settings::byId ? "_ids" : "_state");
 }
 
 void PrintTo (const Case& c, std::ostream* os) { *os << caseName ({ c, 0 }); }
@@ -122,7 +122,7 @@ juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance, const juce
         return state;
     }
 
-    instance.getStateInformation (state);   // also hands pending edits to the plug-in
+    instance.getStateInformation (state); // also hands pending edits to the plug-in
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), int (state.getSize())))
         if (auto* component = xml->getChildByName ("IComponent"))
         {
@@ -282,7 +282,8 @@ TEST_P (RenderMatchesHosted, BitForBit)
     }
 
     const auto rendered = runRenderer (arguments);
-    ASSERT_EQ (rendered.exitCode, 0) << arguments.joinIntoString (" ") << "\n" << rendered.output;
+    ASSERT_EQ (rendered.exitCode, 0) << arguments.joinIntoString (" ") << "\n"
+                                     << rendered.output;
 
     // The buses the renderer chose for the file: the same channels out, or
     // stereo out for a plug-in that widens. A VST2 host cannot ask the plug-in
@@ -299,7 +300,8 @@ TEST_P (RenderMatchesHosted, BitForBit)
     {
         ASSERT_EQ (output.floats[ch].size(), expected[ch].size());
         for (size_t i = 0; i < expected[ch].size(); ++i)
-            ASSERT_EQ (output.floats[ch][i], expected[ch][i]) << "channel " << ch << " sample " << i << "\n" << arguments.joinIntoString (" ");
+            ASSERT_EQ (output.floats[ch][i], expected[ch][i]) << "channel " << ch << " sample " << i << "\n"
+                                                              << arguments.joinIntoString (" ");
     }
 }
 
@@ -310,7 +312,7 @@ namespace
 struct ProgramCase
 {
     const HostedPlugin* plugin;
-    const char* format;   // "VST3" or "VST"
+    const char* format; // "VST3" or "VST"
 };
 
 std::vector<ProgramCase> programCases()
@@ -329,7 +331,8 @@ std::string programCaseName (const testing::TestParamInfo<ProgramCase>& info)
 
 void PrintTo (const ProgramCase& c, std::ostream* os) { *os << programCaseName ({ c, 0 }); }
 
-class RenderMatchesHostProgram : public testing::TestWithParam<ProgramCase> {};
+class RenderMatchesHostProgram : public testing::TestWithParam<ProgramCase>
+{};
 } // namespace
 
 // The project's headless host program on the built binary, at its fixed
@@ -373,9 +376,9 @@ TEST_P (RenderMatchesHostProgram, BitForBitAtTheDefaults)
         for (size_t i = 0; i < hosted.integers[ch].size(); ++i)
         {
             const double v = output.floats[ch][i];
-            const auto asInt32 = v <= -1.0 ? std::numeric_limits<int>::min()
-                               : v >= 1.0  ? std::numeric_limits<int>::max()
-                                           : juce::roundToInt (std::numeric_limits<int>::max() * v);
+            const auto asInt32 = v <= -1.0  ? std::numeric_limits<int>::min()
+                                 : v >= 1.0 ? std::numeric_limits<int>::max()
+                                            : juce::roundToInt (std::numeric_limits<int>::max() * v);
             ASSERT_EQ (hosted.integers[ch][i], asInt32 >> 8) << "channel " << ch << " sample " << i;
         }
 }

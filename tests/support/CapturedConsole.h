@@ -22,6 +22,6 @@ public:
 
     juce::String out, err;
     juce::StringArray progress;
-    std::function<void()> onResult;   // called after each result is printed
+    std::function<void()> onResult; // called after each result is printed
 };
 } // namespace kellwyn::test

@@ -25,8 +25,7 @@ T* findComponent (juce::Component& root, Predicate&& matches)
 template <class T>
 T* findByTooltip (juce::Component& root, const juce::String& tooltip)
 {
-    return findComponent<T> (root, [&] (T& c)
-    {
+    return findComponent<T> (root, [&] (T& c) {
         auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c);
         return client != nullptr && client->getTooltip() == tooltip;
     });

@@ -13,6 +13,7 @@ namespace kellwyn::test
 class FixedGainProcessor final : public dynamics::DynamicsProcessor<FixedGainProcessor>
 {
 public:
+    // clang-format off
     explicit FixedGainProcessor (const dynamics::DynamicsTraits& dynamicsTraits = { 0.125f, 2.0f, 0.001f, 0.0f })
         : DynamicsProcessor (traits(), dynamicsTraits, makeParameterLayout ({
               dynamics::dynamicsParameter (dynamicsTraits),
@@ -20,6 +21,7 @@ public:
               dynamics::bypassParameter() }))
     {
     }
+    // clang-format on
 
     ~FixedGainProcessor() override { getAutomation().stop(); }
 
@@ -54,7 +56,10 @@ public:
     }
 
     template <typename Sample>
-    double currentGain() { return chainFor<Sample>().getHistory().current(); }
+    double currentGain()
+    {
+        return chainFor<Sample>().getHistory().current();
+    }
 
 private:
     static const ProcessorTraits& traits()

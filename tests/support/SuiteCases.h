@@ -87,7 +87,12 @@ inline void randomiseParameters (juce::AudioProcessor& processor, std::mt19937& 
 
 /** The parameter settings the audio checks run under: the defaults, and every
     control at either end of its range (filters on and off, extreme gains). */
-enum class Settings { defaults, minima, maxima };
+enum class Settings
+{
+    defaults,
+    minima,
+    maxima
+};
 
 inline void applySettings (juce::AudioProcessor& processor, Settings settings)
 {
@@ -102,8 +107,8 @@ inline const char* describe (Settings settings)
     switch (settings)
     {
         case Settings::defaults: return "defaults";
-        case Settings::minima:   return "minima";
-        case Settings::maxima:   return "maxima";
+        case Settings::minima: return "minima";
+        case Settings::maxima: return "maxima";
     }
     return "";
 }
@@ -140,4 +145,3 @@ bool bitEqual (const juce::AudioBuffer<Sample>& a, const juce::AudioBuffer<Sampl
     return true;
 }
 } // namespace kellwyn::test
-

@@ -41,8 +41,7 @@ public:
 private:
     static juce::File makeFolder()
     {
-        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kellwyn-render-test-XXXXXX")
-                        .getFullPathName().toStdString();
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kellwyn-render-test-XXXXXX").getFullPathName().toStdString();
         if (::mkdtemp (path.data()) == nullptr)
             throw std::runtime_error ("cannot make a folder for the test's files");
         return juce::File (path);
@@ -59,7 +58,7 @@ struct AudioFileContents
     std::vector<std::vector<int>> integers;
     std::vector<std::vector<float>> floats;
     juce::StringPairArray metadata;
-    juce::String formatName;   // as read back: "WAV file", "AIFF file", "FLAC file"
+    juce::String formatName; // as read back: "WAV file", "AIFF file", "FLAC file"
 
     int numChannels() const { return int (isFloat ? floats.size() : integers.size()); }
     int numSamples() const { return numChannels() == 0 ? 0 : int (isFloat ? floats[0].size() : integers[0].size()); }
@@ -114,10 +113,10 @@ inline juce::MemoryBlock wavHeader (int numChannels, int sampleRate, int bytesPe
 {
     juce::MemoryOutputStream header;
     header.write ("RIFF", 4);
-    header.writeInt (int (36 + dataBytes + (dataBytes & 1)));   // odd-sized data is padded
+    header.writeInt (int (36 + dataBytes + (dataBytes & 1))); // odd-sized data is padded
     header.write ("WAVEfmt ", 8);
     header.writeInt (16);
-    header.writeShort (1);   // integer samples
+    header.writeShort (1); // integer samples
     header.writeShort (short (numChannels));
     header.writeInt (sampleRate);
     header.writeInt (sampleRate * numChannels * bytesPerSample);
@@ -136,7 +135,7 @@ inline bool writeLongSilentWav (const juce::File& file, int seconds)
     const auto dataBytes = juce::int64 (seconds) * 8000 * 2;
     const auto header = wavHeader (1, 8000, 2, 16, dataBytes);
     return file.replaceWithData (header.getData(), header.getSize())
-        && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getSize() + size_t (dataBytes))) == 0;
+           && ::truncate (file.getFullPathName().toRawUTF8(), off_t (header.getSize() + size_t (dataBytes))) == 0;
 }
 
 /** A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when absent. */
@@ -215,8 +214,8 @@ inline AudioFileContents makeSignal (int numChannels, int numSamples, int bits, 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto v = 0.6 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 110.0 * ch) * i / sampleRate)
-                         + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 5000.0 * i / sampleRate)
-                         + 0.02 * (random.nextDouble() - 0.5);
+                           + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 5000.0 * i / sampleRate)
+                           + 0.02 * (random.nextDouble() - 0.5);
             integers.push_back (int (std::lround (v * (full - 1))));
             floats.push_back (float (v));
         }

@@ -24,18 +24,25 @@ void expectSameAsFactory (const DesignCase& c)
     const auto ours = BiquadCoefficients<Sample>::highPass (c.sampleRate, f, q);
     const auto theirs = Factory::makeHighPass (c.sampleRate, f, q);
     const Sample* t = theirs->getRawCoefficients();
-    EXPECT_EQ (ours.b0, t[0]); EXPECT_EQ (ours.b1, t[1]); EXPECT_EQ (ours.b2, t[2]);
-    EXPECT_EQ (ours.a1, t[3]); EXPECT_EQ (ours.a2, t[4]);
+    EXPECT_EQ (ours.b0, t[0]);
+    EXPECT_EQ (ours.b1, t[1]);
+    EXPECT_EQ (ours.b2, t[2]);
+    EXPECT_EQ (ours.a1, t[3]);
+    EXPECT_EQ (ours.a2, t[4]);
 
     const auto oursLow = BiquadCoefficients<Sample>::lowPass (c.sampleRate, f, q);
     const auto theirsLow = Factory::makeLowPass (c.sampleRate, f, q);
     const Sample* l = theirsLow->getRawCoefficients();
-    EXPECT_EQ (oursLow.b0, l[0]); EXPECT_EQ (oursLow.b1, l[1]); EXPECT_EQ (oursLow.b2, l[2]);
-    EXPECT_EQ (oursLow.a1, l[3]); EXPECT_EQ (oursLow.a2, l[4]);
+    EXPECT_EQ (oursLow.b0, l[0]);
+    EXPECT_EQ (oursLow.b1, l[1]);
+    EXPECT_EQ (oursLow.b2, l[2]);
+    EXPECT_EQ (oursLow.a1, l[3]);
+    EXPECT_EQ (oursLow.a2, l[4]);
 }
 } // namespace
 
-class BiquadDesign : public testing::TestWithParam<DesignCase> {};
+class BiquadDesign : public testing::TestWithParam<DesignCase>
+{};
 
 // Below half the sample rate the coefficients are bit for bit the framework's.
 TEST_P (BiquadDesign, EqualsTheFrameworkFactory)
@@ -44,6 +51,7 @@ TEST_P (BiquadDesign, EqualsTheFrameworkFactory)
     expectSameAsFactory<double> (GetParam());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Kit, BiquadDesign, testing::Values (
     DesignCase { 44100.0, 100.0, 0.707106769 },
     DesignCase { 48000.0, 20000.0, 0.707106769 },
@@ -51,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P (Kit, BiquadDesign, testing::Values (
     DesignCase { 44100.0, 4500.0, 0.5 },
     DesignCase { 192000.0, 9000.0, 1.0 },
     DesignCase { 8000.0, 1000.0, 2.5 }));
+// clang-format on
 
 TEST (Biquad, CutoffAtOrAboveHalfTheRateIsLimitedAndStable)
 {

@@ -29,7 +29,8 @@ public:
     }
 
     template <typename Sample>
-    void processSamples (juce::AudioBuffer<Sample>&) {}
+    void processSamples (juce::AudioBuffer<Sample>&)
+    {}
     void reset() override {}
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 

@@ -32,7 +32,8 @@ juce::AudioBuffer<Sample> noise (int channels, int samples, unsigned seed, doubl
 }
 
 template <typename Sample>
-struct ScaleAndMeasure : testing::Test {};
+struct ScaleAndMeasure : testing::Test
+{};
 using Precisions = testing::Types<float, double>;
 } // namespace
 
@@ -80,15 +81,14 @@ using kellwyn::dynamics::scaleAndMeasure;
 template <typename Sample>
 struct PassPerGain
 {
-    double input = 1.0, gain = 1.0, output = 1.0;   // where the last block ended
+    double input = 1.0, gain = 1.0, output = 1.0; // where the last block ended
     std::array<bool, 8> gainClips {};
     std::array<kellwyn::dynamics::ChannelStats, 8> inputStats {}, outputStats {};
 
     void process (juce::AudioBuffer<Sample>& buffer, int numInputs, std::optional<double> inputGain, double lawGain, double outputGain)
     {
         const auto n = buffer.getNumSamples();
-        const auto each = [&] (double from, double to, auto&& visit)
-        {
+        const auto each = [&] (double from, double to, auto&& visit) {
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                 visit (ch, scaleAndMeasure (buffer.getWritePointer (ch), n, from, to));
         };
@@ -98,8 +98,7 @@ struct PassPerGain
 
         const auto target = boundGain (lawGain);
         double loudest = 0.0;
-        each (gain, target, [&] (int ch, auto stats)
-        {
+        each (gain, target, [&] (int ch, auto stats) {
             if (ch < numInputs)
             {
                 gainClips[size_t (ch)] = stats.clipped();
@@ -130,7 +129,7 @@ TYPED_TEST (ScaleAndMeasure, ChainInOnePassGivesWhatAPassPerGainGives)
     using Sample = TypeParam;
     struct Block
     {
-        std::optional<double> inputGain;   // empty: applied before, as Morlisk's detector needs
+        std::optional<double> inputGain; // empty: applied before, as Morlisk's detector needs
         double lawGain, outputGain, amplitude;
         bool notANumber = false;
     };
@@ -199,8 +198,8 @@ TEST (PeakGuard, PullsDownByAThirdOfTheExcessNeverBelowTheFloor)
         { 1.25, 0.9 },
         { 0.96, 1.0 - 0.01 / 3.0 },
         { 3.5, 0.15 },
-        { 3.95, minimumGain },   // the formula gives zero here
-        { 100.0, minimumGain },  // +40 dBFS: the formula would invert the polarity
+        { 3.95, minimumGain },  // the formula gives zero here
+        { 100.0, minimumGain }, // +40 dBFS: the formula would invert the polarity
         { inf, minimumGain },
         { nan, minimumGain },
     };
@@ -302,18 +301,18 @@ TEST_F (Automation, HostMeterFollowsOneMinusTheGainOnlyWhenItChangesInEveryMode)
         tick();
         EXPECT_EQ (asPairs (hostMeter.take()), (Events { { 'v', 0.5f } }));
 
-        tick();        // no block since the last tick
-        block (0.5);   // a block at the same gain
+        tick();      // no block since the last tick
+        block (0.5); // a block at the same gain
         tick();
         EXPECT_TRUE (hostMeter.take().empty());
 
         block (0.8);
-        block (0.7);   // two blocks within one tick: only the gain in force is sent
+        block (0.7); // two blocks within one tick: only the gain in force is sent
         tick();
         EXPECT_EQ (asPairs (hostMeter.take()), (Events { { 'v', 0.3f } }));
 
         block (0.6);
-        block (0.6);   // a change that the next block keeps is still sent
+        block (0.6); // a change that the next block keeps is still sent
         tick();
         EXPECT_EQ (asPairs (hostMeter.take()), (Events { { 'v', 0.4f } }));
 
@@ -395,7 +394,7 @@ TEST_F (Automation, ReadReplaysDynamicsInPlaceOfTheLawWithARampFromThePreviousGa
 
     tick();
     out = block (0.3);
-    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.25f * 0.8f);                         // ramp starts at the previous gain
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.25f * 0.8f);                          // ramp starts at the previous gain
     EXPECT_NEAR (out.getSample (1, 31), 0.25 * (0.8 - 0.3 * 31.0 / 32.0), 1.0e-6); // and heads for 0.5
     EXPECT_DOUBLE_EQ (processor.currentGain<float>(), 0.5);
 
@@ -413,9 +412,9 @@ TEST_F (Automation, AGainPostedBeforeReadingStoppedNeverTurnsUpLater)
 {
     setParameter (processor.parameters, "dynamics", 0.5f);
     setMode (AutomationMode::read);
-    tick();                       // posts 0.5
+    tick(); // posts 0.5
     setMode (AutomationMode::off);
-    block (0.9);                  // the law decides; the posted gain is dropped
+    block (0.9); // the law decides; the posted gain is dropped
     setMode (AutomationMode::read);
     block (0.3);
     EXPECT_DOUBLE_EQ (processor.currentGain<float>(), 0.9);
@@ -466,7 +465,8 @@ struct ResetCase
     float resetValue;
 };
 
-class AutomationReset : public testing::TestWithParam<ResetCase> {};
+class AutomationReset : public testing::TestWithParam<ResetCase>
+{};
 
 // Every bypassed block resets the processor. The host hears of it from the
 // timer thread, once, and never from the audio thread.

@@ -58,7 +58,7 @@ TEST (LevelMeter, BarsRiseAtOnceAndFallAFixedStepPerTickWithASlowerHoldLine)
 
     feed.setLevel (MeterStage::input, 0, 0.5);
     meter.update (feed, MeterStage::input, false);
-    EXPECT_NEAR (meter.getLevel (0), -6.0206, 1.0e-4);  // at once
+    EXPECT_NEAR (meter.getLevel (0), -6.0206, 1.0e-4); // at once
     EXPECT_NEAR (meter.getHold (0), -6.0206, 1.0e-4);
     EXPECT_EQ (meter.getLevel (1), LevelMeterBallistics::bottom); // the other channel stays down
 
@@ -234,9 +234,9 @@ TEST (MeterComponents, ASteadyReductionStaysOnScreen)
     ASSERT_FALSE (gain.refresh());
 
     // +6 dB at the top edge, -13 dB at the bottom: 0 dB at y = 53.7, -6 dB at y = 107.4.
-    EXPECT_NE (pixelAt (gain, 28, 80), juce::Colours::black);   // the reduction bar
-    EXPECT_EQ (pixelAt (gain, 28, 130), juce::Colours::black);  // below it
-    EXPECT_EQ (pixelAt (gain, 28, 45), juce::Colours::black);   // no boost bar
+    EXPECT_NE (pixelAt (gain, 28, 80), juce::Colours::black);      // the reduction bar
+    EXPECT_EQ (pixelAt (gain, 28, 130), juce::Colours::black);     // below it
+    EXPECT_EQ (pixelAt (gain, 28, 45), juce::Colours::black);      // no boost bar
     EXPECT_EQ (pixelAt (gain, 2, 107), juce::Colour (0xff48a448)); // the pointer at -6 dB, green: reading
     EXPECT_EQ (gain.getPeakFadeLabel().getText(), "-6.02 dB");
 }

@@ -58,15 +58,16 @@ TEST (DynamicsThreads, AudioTimerAndMessageThreadShareTheProcessorSafely)
     gainMeter.setSize (56, 170);
 
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         for (long b = 0; running.load (std::memory_order_relaxed); ++b)
         {
             // Loud and quiet passages, now and then over the top: the gain never rests.
             const auto passage = (b / 30) % 3;
-            kellwyn::test::fillSine (block, 440.0, 48000.0, passage == 0 ? 1.3 : passage == 1 ? 0.4 : 0.08, b * 256);
+            kellwyn::test::fillSine (block, 440.0, 48000.0, passage == 0 ? 1.3 : passage == 1 ? 0.4
+                                                                                              : 0.08,
+                                     b * 256);
             processor.processBlock (block, midi);
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
@@ -92,7 +93,7 @@ TEST (DynamicsThreads, AudioTimerAndMessageThreadShareTheProcessorSafely)
     processor.parameters.getParameter ("dynamics")->removeListener (&dynamics);
     processor.parameters.getParameter ("hostmeter")->removeListener (&hostMeter);
 
-    EXPECT_GT (dynamics.gestures.load(), 0);  // written in Write mode
+    EXPECT_GT (dynamics.gestures.load(), 0); // written in Write mode
     EXPECT_GT (hostMeter.values.load(), 0);
     EXPECT_GT (gainMeter.getBallistics().getPeakGain(), 1.0); // the meter saw the articulation boost...
     EXPECT_LT (gainMeter.getBallistics().getPeakFade(), 0.9); // ...and the reduction

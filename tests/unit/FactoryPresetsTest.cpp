@@ -21,7 +21,8 @@ using kellwyn::test::rangedParameters;
 
 namespace
 {
-class EveryPlugin : public testing::TestWithParam<const RegisteredPlugin*> {};
+class EveryPlugin : public testing::TestWithParam<const RegisteredPlugin*>
+{};
 
 std::vector<const RegisteredPlugin*> registered()
 {
@@ -298,7 +299,7 @@ TEST (PresetJobs, Quenlow)
     {
         const char* preset;
         int nearChannel;
-        int lag;                 // samples at 48 kHz: 0.05 ms per unit of pan
+        int lag;                     // samples at 48 kHz: 0.05 ms per unit of pan
         float farLowest, farHighest; // far channel against the near one, dB
     };
     const Case cases[] = {
@@ -333,8 +334,8 @@ TEST (PresetJobs, Vesk)
     struct Case
     {
         const char* preset;
-        double voiceDecibels;         // RMS of the 1 kHz tone
-        double low, high, sibilance;  // the burst's band (Hz) and RMS (dB)
+        double voiceDecibels;        // RMS of the 1 kHz tone
+        double low, high, sibilance; // the burst's band (Hz) and RMS (dB)
     };
     const Case cases[] = {
         { "Bright female vocal", -18.0, 7000.0, 12000.0, -26.0 },
@@ -521,8 +522,8 @@ TEST (PresetJobs, Ombrel)
     {
         const char* preset;
         std::function<double (int)> material;
-        float flatWithin;               // the spread of the bands, dB
-        float fallLowest, fallHighest;  // fall in a second after the material stops, dB
+        float flatWithin;              // the spread of the bands, dB
+        float fallLowest, fallHighest; // fall in a second after the material stops, dB
     };
     const Case cases[] = {
         { "Mix view", pinkBin, 1.0f, 2.0f, 4.0f },

@@ -14,7 +14,8 @@ std::string run (const FuzzTarget& target, const juce::MemoryBlock& bytes)
     return target.run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
 }
 
-class FuzzTargetInputs : public testing::TestWithParam<FuzzTarget> {};
+class FuzzTargetInputs : public testing::TestWithParam<FuzzTarget>
+{};
 
 std::string targetName (const testing::TestParamInfo<FuzzTarget>& info)
 {

@@ -58,8 +58,8 @@ TEST (InformationText, HasEveryLineInOrderWithoutATrailingBreak)
                                         "Double Precision: No\r\n"
                                         "-------------------------------\r\n"
                                         "KELLWYN\r\n")
-                        + identity.website + "\r\n"
-                        + "Contact: " + identity.contactEmail;
+                          + identity.website + "\r\n"
+                          + "Contact: " + identity.contactEmail;
     EXPECT_EQ (kellwyn::informationText (*processor, "Studio"), expected);
     EXPECT_STREQ (identity.contactEmail, "contact@kellwyn.com"); // Zanthe gives the general address
 }
@@ -103,7 +103,7 @@ TEST (ComputerName, DropsTheLastLocalSuffixInAnyCase)
         { "Mixing-Room.Local", "Mixing-Room" },
         { ".local", "" },
         { "", "" },
-        { "R\xe9gie", "R\xc3\xa9gie" },  // each byte one character
+        { "R\xe9gie", "R\xc3\xa9gie" }, // each byte one character
     };
 
     for (const auto& c : cases)

@@ -77,7 +77,7 @@ TEST (SavedState, EmptyOrUnreadableBlocksChangeNothing)
     setParameter (p.parameters, "trim", 2.0f);
     const auto before = saveState (p);
 
-    const char zeroByte[] = { 0 };          // a stream whose first string (the type) is empty
+    const char zeroByte[] = { 0 }; // a stream whose first string (the type) is empty
     const char garbage[] = { 1, 2, 3 };
     p.setStateInformation (nullptr, 0);
     p.setStateInformation (zeroByte, 1);
@@ -157,7 +157,8 @@ struct LayoutCase
     bool allowed;
 };
 
-class BusLayouts : public testing::TestWithParam<LayoutCase> {};
+class BusLayouts : public testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (BusLayouts, FollowTheRule)
 {
@@ -169,6 +170,7 @@ TEST_P (BusLayouts, FollowTheRule)
         << c.in.getDescription() << " -> " << c.out.getDescription();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Kit, BusLayouts, testing::Values (
     LayoutCase { BusRule::sameMonoOrStereo, Set::mono(), Set::mono(), true },
     LayoutCase { BusRule::sameMonoOrStereo, Set::stereo(), Set::stereo(), true },
@@ -185,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P (Kit, BusLayouts, testing::Values (
     LayoutCase { BusRule::monoOrStereoToStereo, Set::stereo(), Set::create5point1(), false },
     LayoutCase { BusRule::monoOrStereoToStereo, Set::create5point1(), Set::stereo(), false },
     LayoutCase { BusRule::monoOrStereoToStereo, Set::disabled(), Set::stereo(), false }));
+// clang-format on
 
 TEST (Programs, OneDefaultProgramThatNeverChanges)
 {

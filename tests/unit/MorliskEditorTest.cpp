@@ -38,7 +38,10 @@ struct MorliskEditor : testing::Test
     juce::AudioProcessorEditor& open() { return window.get(); }
 
     template <class T>
-    T& find (const char* tooltip) { return window.find<T> (tooltip); }
+    T& find (const char* tooltip)
+    {
+        return window.find<T> (tooltip);
+    }
 
     template <class T>
     std::vector<T*> all()
@@ -140,8 +143,10 @@ TEST_F (MorliskEditor, MetersFollowTheChannelLayout)
     for (auto* meter : all<LevelMeter>())
         EXPECT_EQ (meter->getBallistics().getNumChannels(), 1);
 
+    // clang-format off
     const std::pair<int, const char*> names[] = { { 0, "None" }, { 1, "Mono" }, { 2, "Stereo" }, { 3, "LCR" }, { 4, "Quad" },
                                                   { 5, "Srnd50" }, { 6, "Srnd51" }, { 7, "Srnd70" }, { 8, "Srnd71" }, { 9, "" } };
+    // clang-format on
     for (const auto& [count, name] : names)
         EXPECT_EQ (kellwyn::channelSetName (count), name);
 }

@@ -19,9 +19,9 @@ using kellwyn::test::worstPrecisionDifference;
 
 namespace
 {
-constexpr double defaultThreshold = 0.125892535;   // -18 dB
-constexpr double defaultArticulate = 0.251188636;  // -12 dB
-constexpr double sineRms05 = 0.70710678118654752;  // amplitude of a sine whose RMS is 0.5
+constexpr double defaultThreshold = 0.125892535;  // -18 dB
+constexpr double defaultArticulate = 0.251188636; // -12 dB
+constexpr double sineRms05 = 0.70710678118654752; // amplitude of a sine whose RMS is 0.5
 
 template <typename Sample>
 juce::AudioBuffer<Sample> constant (int channels, int samples, double value)
@@ -45,7 +45,7 @@ struct MorliskFixture : testing::Test
     {
         processor.getAutomation().stop();
         processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                          : juce::AudioProcessor::singlePrecision);
+                                                                         : juce::AudioProcessor::singlePrecision);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -77,13 +77,12 @@ TEST (MorliskParameters, FollowTheTableInOrder)
     using kellwyn::test::ParameterRow;
 
     MorliskAudioProcessor processor;
-    kellwyn::test::expectParameterTable (processor, {
-        inputGain, outputGain,
-        ParameterRow { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f },
-        ParameterRow { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f },
-        ParameterRow { "ratio", "Ratio", "", 2.0f, 6.0f, 0.01f, 1.0f, 3.0f },
-        ParameterRow { "dynamics", "Dynamics", "", 0.125f, 2.0f, 0.001f, 1.0f, 1.0f },
-        hostMeter, mode, bypass });
+    kellwyn::test::expectParameterTable (processor, { inputGain, outputGain,
+                                                      ParameterRow { "threshold", "Threshold", "db", 0.02f, 0.25f, 0.0001f, 0.5f, 0.125892535f },
+                                                      ParameterRow { "articulate", "Articulate", "db", 0.25f, 1.0f, 0.0001f, 0.5f, 0.251188636f },
+                                                      ParameterRow { "ratio", "Ratio", "", 2.0f, 6.0f, 0.01f, 1.0f, 3.0f },
+                                                      ParameterRow { "dynamics", "Dynamics", "", 0.125f, 2.0f, 0.001f, 1.0f, 1.0f },
+                                                      hostMeter, mode, bypass });
 }
 
 TEST (MorliskGainLaw, AtAndAroundThresholdAndArticulationLevel)
@@ -150,7 +149,8 @@ TYPED_TEST (MorliskFixture, DetectorMeasuresRmsOrPeakAveragedOverTheChannels)
         const auto expected = articulatedGain (c.level, 0.0, defaultThreshold, defaultArticulate, 3.0);
         EXPECT_NEAR (4.0 * this->processor.getCurrentGain() - 3.0, expected, 2.0e-6) << c.what;
         EXPECT_NEAR (this->processor.getMeterFeed().getLevel (MeterStage::input, 0),
-                     c.peakMode ? c.leftAmplitude : c.leftAmplitude / std::sqrt (2.0), 1.0e-6) << c.what;
+                     c.peakMode ? c.leftAmplitude : c.leftAmplitude / std::sqrt (2.0), 1.0e-6)
+            << c.what;
     }
 }
 
@@ -187,8 +187,7 @@ TYPED_TEST (MorliskFixture, FallingTrendLiftsTheGainForTheSpanOfTheLevelHistory)
 
         std::vector<double> gains { 1.0, 1.0, 1.0 };
         std::vector<double> raw;
-        const auto run = [&] (double level, int blocks)
-        {
+        const auto run = [&] (double level, int blocks) {
             for (int b = 0; b < blocks; ++b)
             {
                 this->process (constant<TypeParam> (2, 64, level));
@@ -204,7 +203,7 @@ TYPED_TEST (MorliskFixture, FallingTrendLiftsTheGainForTheSpanOfTheLevelHistory)
         run (0.0630957344, 2 * length); // -24 dB
 
         SCOPED_TRACE (rate);
-        EXPECT_NEAR (raw[0], 1.0, 1.0e-9);   // the stored levels have not fallen yet
+        EXPECT_NEAR (raw[0], 1.0, 1.0e-9); // the stored levels have not fallen yet
         EXPECT_NEAR (raw[1], 1.465, 1.0e-3);
         EXPECT_EQ (std::count_if (raw.begin(), raw.end(), [] (double g) { return g > 1.0 + 1.0e-6; }), length - 1);
         EXPECT_NEAR (raw.back(), 1.0, 1.0e-9);
@@ -213,8 +212,10 @@ TYPED_TEST (MorliskFixture, FallingTrendLiftsTheGainForTheSpanOfTheLevelHistory)
 
 TEST (MorliskHistory, LengthFollowsTheRateAndIsBoundedAbove)
 {
+    // clang-format off
     const std::pair<double, int> cases[] = { { 8000.0, 3 }, { 44100.0, 14 }, { 48000.0, 15 }, { 96000.0, 30 },
                                              { 192000.0, 60 }, { 384000.0, 120 }, { 768000.0, 240 }, { 1536000.0, 240 } };
+    // clang-format on
     MorliskAudioProcessor processor;
     processor.getAutomation().stop();
 
@@ -276,8 +277,8 @@ TYPED_TEST (MorliskFixture, ExtremeInputsGiveFiniteOutputOfTheSamePolarity)
     struct Case
     {
         const char* what;
-        double amplitude;     // of the sine in every block
-        double badSample;     // put into the first block only (0: none)
+        double amplitude; // of the sine in every block
+        double badSample; // put into the first block only (0: none)
     };
     const Case cases[] = {
         { "+40 dBFS sine", 100.0, 0.0 },
@@ -426,10 +427,12 @@ TEST (Morlisk, FloatAndDoubleAgree)
 
     double worstGain = 0;
     // Loud, quiet and over-the-top passages: compression, articulation and the guard.
+    // clang-format off
     const auto worstSample = worstPrecisionDifference (single, twin, 700.0, 256, 80, [] (int block)
     {
         return block < 20 ? 0.6 : block < 40 ? 0.09 : block < 50 ? 1.4 : 0.05;
     }, [&] { worstGain = std::max (worstGain, std::abs (single.getCurrentGain() - twin.getCurrentGain())); });
+    // clang-format on
     EXPECT_LT (worstSample, 1.0e-5);
     EXPECT_LT (worstGain, 1.0e-5);
     EXPECT_GT (single.getCurrentGain(), 1.0); // the run ended in the articulation boost
@@ -437,9 +440,11 @@ TEST (Morlisk, FloatAndDoubleAgree)
 
 TEST (Morlisk, SavedStateRoundTripsEveryParameter)
 {
+    // clang-format off
     const std::pair<const char*, float> values[] = { { "inputgain", 2.0f }, { "outputgain", 0.5f }, { "threshold", 0.05f },
                                                      { "articulate", 0.5f }, { "ratio", 4.5f }, { "dynamics", 0.75f },
                                                      { "mode", 1.0f }, { "bypass", 1.0f } };
+    // clang-format on
     MorliskAudioProcessor original;
     original.getAutomation().stop();
     for (const auto& [id, value] : values)

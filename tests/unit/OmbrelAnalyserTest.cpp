@@ -20,7 +20,10 @@ using kellwyn::test::multisine;
 
 namespace
 {
-std::vector<float> silence() { return frameOf ([] (int) { return 0.0; }); }
+std::vector<float> silence()
+{
+    return frameOf ([] (int) { return 0.0; });
+}
 
 std::vector<float> sine (double frequency, double sampleRate, double amplitude)
 {
@@ -57,7 +60,8 @@ struct BandCountCase
     int bands;
 };
 
-class OmbrelBandCount : public testing::TestWithParam<BandCountCase> {};
+class OmbrelBandCount : public testing::TestWithParam<BandCountCase>
+{};
 
 // The last band always ends at half the sample rate; the table's 34 bands
 // reach 384 kHz and higher rates keep to them.
@@ -71,10 +75,12 @@ TEST_P (OmbrelBandCount, LastBandEndsAtHalfTheRate)
         EXPECT_TRUE (std::isfinite (analyser.getLevel (0, band))) << band;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelBandCount, testing::Values (
     BandCountCase { 44100.0, 27 }, BandCountCase { 48000.0, 28 }, BandCountCase { 88200.0, 29 },
     BandCountCase { 96000.0, 30 }, BandCountCase { 192000.0, 32 }, BandCountCase { 217088.0, 33 },
     BandCountCase { 384000.0, 34 }, BandCountCase { 400000.0, 34 }, BandCountCase { 768000.0, 34 }));
+// clang-format on
 
 struct SineCase
 {
@@ -82,7 +88,8 @@ struct SineCase
     int band;
 };
 
-class OmbrelSine : public testing::TestWithParam<SineCase> {};
+class OmbrelSine : public testing::TestWithParam<SineCase>
+{};
 
 // Without a window a sine between bins leaks into its neighbours, yet its own
 // band stands well clear of every other.
@@ -103,6 +110,7 @@ TEST_P (OmbrelSine, LandsInItsBand)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelSine, testing::Values (
     SineCase { 44100.0, 20.0, 0 },        // 10.8 .. 43.1 Hz: bins 1 to 4
     SineCase { 44100.0, 6.0 * 44100.0 / frameSize, 1 }, // bin 6
@@ -113,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelSine, testing::Values (
     SineCase { 96000.0, 30000.0, 28 },    // 24000 .. 44100 Hz
     SineCase { 192000.0, 90000.0, 31 },
     SineCase { 768000.0, 300000.0, 33 })); // beyond the table: the last band
+// clang-format on
 
 TEST (OmbrelAnalyser, BandLevelIsTheRmsOfItsBinPeaks)
 {
@@ -132,7 +141,8 @@ struct WeightingCase
     std::function<float (int band)> factor;
 };
 
-class OmbrelWeighting : public testing::TestWithParam<WeightingCase> {};
+class OmbrelWeighting : public testing::TestWithParam<WeightingCase>
+{};
 
 // White noise has the same level in every band; the weighting adds 1 dB per
 // band, and the shelf replaces it for the lowest seven bands.
@@ -148,11 +158,13 @@ TEST_P (OmbrelWeighting, TiltsWhiteNoiseByTheBandFactors)
             EXPECT_NEAR (analyser.getLevel (channel, band) / (0.005f * c.factor (band)), 1.0f, 1.0e-4f) << "band " << band;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelWeighting, testing::Values (
     WeightingCase { false, false, [] (int) { return 1.0f; } },
     WeightingCase { false, true, [] (int) { return 1.0f; } }, // the shelf belongs to the weighting
     WeightingCase { true, false, [] (int band) { return std::pow (10.0f, 0.05f * float (band)); } },
     WeightingCase { true, true, [] (int band) { return band < 7 ? lowEndShelf[size_t (band)] : std::pow (10.0f, 0.05f * float (band)); } }));
+// clang-format on
 
 TEST (OmbrelAnalyser, PinkNoiseFallsOneDecibelPerBandAndReadsFlatWeighted)
 {

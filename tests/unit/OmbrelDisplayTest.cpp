@@ -89,7 +89,8 @@ struct ColourCase
     float hue, brightness;
 };
 
-class OmbrelDisplayColour : public testing::TestWithParam<ColourCase> {};
+class OmbrelDisplayColour : public testing::TestWithParam<ColourCase>
+{};
 
 // A band's bar grows from the label column by 1.9 pixels per dB above -100 dB
 // and is coloured from blue at the lower limit to red at the upper one.
@@ -114,11 +115,10 @@ TEST_P (OmbrelDisplayColour, BarLengthAndColourFollowTheLevelAndTheLimits)
     EXPECT_TRUE (isBlack (image.getPixelAt (end + 3, rowMiddle (5, 27)))) << "a band without signal";
 }
 
-INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelDisplayColour, testing::Values (
-    ColourCase { -12.0f, -50.0f, -20.0f, 0.0f, 1.0f },               // above the upper limit: red
-    ColourCase { -29.5f, -50.0f, -9.0f, 1.0f / 3.0f, 1.0f },         // halfway: green
-    ColourCase { -40.0f, -45.0f, -25.0f, 0.5f, 1.0f },               // a quarter of the way: cyan
-    ColourCase { -60.0f, -50.0f, -9.0f, 2.0f / 3.0f, 0.1f }));       // below the lower limit: blue, dimmed
+INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelDisplayColour, testing::Values (ColourCase { -12.0f, -50.0f, -20.0f, 0.0f, 1.0f },         // above the upper limit: red
+                                                                        ColourCase { -29.5f, -50.0f, -9.0f, 1.0f / 3.0f, 1.0f },   // halfway: green
+                                                                        ColourCase { -40.0f, -45.0f, -25.0f, 0.5f, 1.0f },         // a quarter of the way: cyan
+                                                                        ColourCase { -60.0f, -50.0f, -9.0f, 2.0f / 3.0f, 0.1f })); // below the lower limit: blue, dimmed
 
 TEST (OmbrelDisplay, LeftAndRightMirrorEachOtherAroundTheLabels)
 {
@@ -179,8 +179,7 @@ TEST (OmbrelDisplay, PinkNoiseReadsStraightWithWeightingAndFallsWithout)
         pink.fill (block, 0);
         block.copyFrom (1, 0, block, 0, 0, 512);
         rig.processor.processBlock (block, midi);
-        rig.processor.getFrames().consume ([&] (const kellwyn::ombrel::FrameView& frame)
-        {
+        rig.processor.getFrames().consume ([&] (const kellwyn::ombrel::FrameView& frame) {
             // The transform works in place: the second display gets its own copy.
             std::vector<float> left (frame.left, frame.left + 2 * frameSize), right (frame.right, frame.right + 2 * frameSize);
             rig.display.renderSpectrogram (frame);
@@ -225,8 +224,7 @@ TEST (OmbrelDisplay, LevelsBeyondFloatRangeDrawAFullBar)
 TEST (OmbrelDisplay, ClicksSwitchLabelsNearTheCentreAndFreezeElsewhere)
 {
     DisplayRig rig (rate);
-    const auto click = [&rig] (float x)
-    {
+    const auto click = [&rig] (float x) {
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { x, 100.0f },
                                       juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                       &rig.display, &rig.display, juce::Time::getCurrentTime(), { x, 100.0f },
@@ -270,8 +268,7 @@ TEST (OmbrelWeightingButtons, SwitchTheWeightingAndItsShelf)
     EXPECT_EQ (shelf.getBounds(), juce::Rectangle<int> (0, 27, 40, 20));
 
     // A click, or an attachment following its parameter, toggles with notification.
-    const auto levelOfBand3 = [&rig]
-    {
+    const auto levelOfBand3 = [&rig] {
         rig.show (0.5, 0.5, 9.0 * rate / frameSize); // bin 9, 96.9 Hz
         return rig.display.getAnalyser().getLevel (0, 3);
     };

@@ -37,8 +37,10 @@ struct OmbrelEditor : testing::Test
 
     juce::Button& scaleButton()
     {
+        // clang-format off
         auto* button = kellwyn::test::findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b)
                                                                        { return b.getTooltip().startsWith ("Allows the plugin to be scaled"); });
+        // clang-format on
         jassert (button != nullptr);
         return *button;
     }
@@ -97,7 +99,11 @@ TEST_F (OmbrelEditor, LaysOutEveryWidgetAtScaleOne)
 
 TEST (OmbrelScale, LargestScaleFollowsTheDisplayHeight)
 {
-    struct Case { int displayHeight; const char* shown; };
+    struct Case
+    {
+        int displayHeight;
+        const char* shown;
+    };
     for (const auto& c : { Case { 1050, "1.6521" }, Case { 635, "0.999126" }, Case { 1440, "2.26573" }, Case { 2160, "2.5" } })
         EXPECT_EQ (juce::String (OmbrelAudioProcessorEditor::largestScaleFor (c.displayHeight)), c.shown) << c.displayHeight;
 
@@ -114,7 +120,8 @@ struct SavedScaleCase
     const char* button;
 };
 
-class OmbrelSavedScale : public testing::TestWithParam<SavedScaleCase> {};
+class OmbrelSavedScale : public testing::TestWithParam<SavedScaleCase>
+{};
 
 // The state comes from the host's project; a value no window could take is
 // read as the nearest sensible scale.
@@ -131,12 +138,12 @@ TEST_P (OmbrelSavedScale, OpensTheEditorAtTheSavedScale)
     ASSERT_NE (display, nullptr);
     EXPECT_EQ (display->getWidth(), c.spectrumSize);
     EXPECT_EQ (display->getX(), (c.width - c.spectrumSize) / 2);
-    auto* button = kellwyn::test::findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b)
-                                                                   { return b.getTooltip().startsWith ("Allows the plugin"); });
+    auto* button = kellwyn::test::findComponent<juce::TextButton> (*editor, [] (juce::TextButton& b) { return b.getTooltip().startsWith ("Allows the plugin"); });
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (button->getButtonText(), c.button);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelSavedScale, testing::Values (
     SavedScaleCase { 1.0, 460, 572, 412, "+" },
     SavedScaleCase { 2.0, 920, 1144, 824, "-" },
@@ -146,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelSavedScale, testing::Values (
     SavedScaleCase { std::numeric_limits<double>::quiet_NaN(), 460, 572, 412, "+" },
     SavedScaleCase { std::numeric_limits<double>::infinity(), 460, 572, 412, "+" },
     SavedScaleCase { 1.0e9, 1150, 1430, 1030, "-" }));            // never beyond 2.5
+// clang-format on
 
 TEST_F (OmbrelEditor, SizeButtonTogglesTheScaleThatTheSavedStateKeeps)
 {
@@ -217,8 +225,7 @@ TEST_F (OmbrelEditor, TimerRendersEachFrameTheAudioThreadHandsOver)
     processor.prepareToPlay (48000.0, 256);
     open();
     std::atomic<bool> running { true };
-    std::thread audio ([this, &running]
-    {
+    std::thread audio ([this, &running] {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         for (long b = 0; running; ++b)

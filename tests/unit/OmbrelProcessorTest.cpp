@@ -30,10 +30,10 @@ struct CapturedFrame
 std::optional<CapturedFrame> takeFrame (OmbrelAudioProcessor& p)
 {
     std::optional<CapturedFrame> captured;
-    p.getFrames().consume ([&] (const FrameView& frame)
-    {
+    p.getFrames().consume ([&] (const FrameView& frame) {
         captured = CapturedFrame { { frame.left, frame.left + 2 * frameSize },
-                                   { frame.right, frame.right + 2 * frameSize }, frame.sampleRate };
+                                   { frame.right, frame.right + 2 * frameSize },
+                                   frame.sampleRate };
     });
     return captured;
 }
@@ -101,7 +101,7 @@ struct OmbrelFrames : testing::Test
     OmbrelFrames()
     {
         processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                          : juce::AudioProcessor::singlePrecision);
+                                                                         : juce::AudioProcessor::singlePrecision);
         processor.prepareToPlay (48000.0, 512);
     }
 };
@@ -198,7 +198,8 @@ struct ClearingCase
     std::function<void (OmbrelAudioProcessor&)> clear;
 };
 
-class OmbrelClearing : public testing::TestWithParam<ClearingCase> {};
+class OmbrelClearing : public testing::TestWithParam<ClearingCase>
+{};
 
 // reset() runs for every bypassed block and from prepareToPlay and
 // releaseResources: the frame being collected is cleared, its position kept.
@@ -221,6 +222,7 @@ TEST_P (OmbrelClearing, ClearsTheFrameBeingCollectedAndKeepsItsPosition)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelClearing, testing::Values (
     ClearingCase { "reset", [] (OmbrelAudioProcessor& p) { p.reset(); } },
     ClearingCase { "prepareToPlay", [] (OmbrelAudioProcessor& p) { p.prepareToPlay (48000.0, 512); } },
@@ -234,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelClearing, testing::Values (
         setParameter (p.parameters, "bypass", 0.0f);
     } }),
     [] (const auto& clearing) { return std::string (clearing.param.name); });
+// clang-format on
 
 TEST (Ombrel, ResetLeavesAFrameTheDisplayHoldsAlone)
 {
@@ -244,13 +247,13 @@ TEST (Ombrel, ResetLeavesAFrameTheDisplayHoldsAlone)
 
     // The audio thread goes on while the display works on the frame.
     std::optional<CapturedFrame> seen;
-    p.getFrames().consume ([&] (const FrameView& frame)
-    {
+    p.getFrames().consume ([&] (const FrameView& frame) {
         p.reset();
         ramp.feed (2 * frameSize);
         p.releaseResources();
         seen = CapturedFrame { { frame.left, frame.left + 2 * frameSize },
-                               { frame.right, frame.right + 2 * frameSize }, frame.sampleRate };
+                               { frame.right, frame.right + 2 * frameSize },
+                               frame.sampleRate };
     });
 
     ASSERT_TRUE (seen.has_value());
@@ -262,7 +265,8 @@ struct PassCase
     bool mono, bypassed, doublePrecision;
 };
 
-class OmbrelPassThrough : public testing::TestWithParam<PassCase> {};
+class OmbrelPassThrough : public testing::TestWithParam<PassCase>
+{};
 
 // Any bit pattern, NaN, infinity and subnormals included, leaves as it came.
 TEST_P (OmbrelPassThrough, AudioIsBitExact)
@@ -275,8 +279,7 @@ TEST_P (OmbrelPassThrough, AudioIsBitExact)
     p.prepareToPlay (44100.0, 1024);
     setParameter (p.parameters, "bypass", c.bypassed ? 1.0f : 0.0f);
 
-    const auto run = [&p, &c] (auto sample)
-    {
+    const auto run = [&p, &c] (auto sample) {
         using Sample = decltype (sample);
         const int channels = c.mono ? 1 : 2;
         std::mt19937_64 random (5);
@@ -309,9 +312,11 @@ TEST_P (OmbrelPassThrough, AudioIsBitExact)
         run (0.0f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Ombrel, OmbrelPassThrough, testing::Values (
     PassCase { false, false, false }, PassCase { false, false, true }, PassCase { true, false, false },
     PassCase { true, false, true }, PassCase { false, true, false }, PassCase { false, true, true }));
+// clang-format on
 
 TEST (Ombrel, HandOverIsRaceFreeWithAnEditorConsuming)
 {
@@ -324,8 +329,7 @@ TEST (Ombrel, HandOverIsRaceFreeWithAnEditorConsuming)
     std::atomic<bool> stop { false };
     std::atomic<int> malformed { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -349,8 +353,7 @@ TEST (Ombrel, HandOverIsRaceFreeWithAnEditorConsuming)
     kellwyn::ombrel::BandAnalyser analyser;
     while (! stop.load())
     {
-        const auto took = p.getFrames().consume ([&] (const FrameView& frame)
-        {
+        const auto took = p.getFrames().consume ([&] (const FrameView& frame) {
             for (int i = 0; i < 2 * frameSize; ++i)
                 if (frame.right[i] != -frame.left[i] || (i >= frameSize && frame.left[i] != 0.0f))
                     ++malformed;
@@ -374,7 +377,12 @@ TEST (Ombrel, ParametersAndSavedScale)
     EXPECT_EQ (p.getName(), "Ombrel");
     EXPECT_EQ (p.getPreparedSampleRate(), 0.0);
 
-    struct Row { const char* id; const char* name; float start, end, interval, defaultValue; };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        float start, end, interval, defaultValue;
+    };
     for (const auto& row : { Row { "bypass", "Plugin Bypass", 0.0f, 1.0f, 1.0f, 0.0f },
                              Row { "response", "Response", 0.8f, 0.99f, 0.001f, 0.97f },
                              Row { "bandlimitmin", "Band Limit Min", 0.000501187f, 0.0223872f, 0.00001f, 0.00316228f },

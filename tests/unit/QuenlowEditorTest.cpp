@@ -69,10 +69,10 @@ TEST_F (QuenlowEditor, IsAFixed260By380WindowWithItsWidgetsInPlace)
     EXPECT_TRUE (editor->isOpaque());
 
     kellwyn::test::expectPlaced (*editor, {
-        { panTip, { 30, 70, 200, 40 } },
-        { volumeTip, { 102, 125, 56, 200 } },
-        { infoTip, { 240, 5, 18, 20 } },
-    });
+                                              { panTip, { 30, 70, 200, 40 } },
+                                              { volumeTip, { 102, 125, 56, 200 } },
+                                              { infoTip, { 240, 5, 18, 20 } },
+                                          });
 
     auto& pan = slider (panTip);
     EXPECT_EQ (pan.getSliderStyle(), juce::Slider::LinearHorizontal);
@@ -106,7 +106,11 @@ TEST_F (QuenlowEditor, SlidersFollowAndMoveTheirParameters)
 
     // The user's moves reach the parameters, on the parameter's grid and range.
     auto& pan = slider (panTip);
-    const struct { double moved; float stored; } moves[] = { { 3.14159, 3.142f }, { -20.0, -10.0f }, { 10.0, 10.0f } };
+    const struct
+    {
+        double moved;
+        float stored;
+    } moves[] = { { 3.14159, 3.142f }, { -20.0, -10.0f }, { 10.0, 10.0f } };
     for (const auto& m : moves)
     {
         pan.setValue (m.moved, juce::sendNotificationSync);
@@ -183,8 +187,7 @@ TEST_F (QuenlowEditor, PanThumbShowsThePosition)
 
 TEST_F (QuenlowEditor, TrackStripTakesTheTrackColourWithContrastingName)
 {
-    const auto extremesInName = [] (const juce::Image& image)
-    {
+    const auto extremesInName = [] (const juce::Image& image) {
         int blacks = 0, whites = 0;
         for (int y = 361; y < 380; ++y)
             for (int x = 70; x < 190; ++x)

@@ -32,7 +32,7 @@ struct QuenlowFixture : testing::Test
     {
         ASSERT_TRUE (processor.setBusesLayout (layoutOf (input, Set::stereo())));
         processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                          : juce::AudioProcessor::singlePrecision);
+                                                                         : juce::AudioProcessor::singlePrecision);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -78,7 +78,11 @@ std::vector<double> expectedFarImpulse (double sampleRate, double cutoff, int de
 struct ScopedFloatingPointTraps
 {
 #if defined(__GLIBC__)
-    ScopedFloatingPointTraps() { std::feclearexcept (FE_ALL_EXCEPT); feenableexcept (FE_DIVBYZERO | FE_INVALID); }
+    ScopedFloatingPointTraps()
+    {
+        std::feclearexcept (FE_ALL_EXCEPT);
+        feenableexcept (FE_DIVBYZERO | FE_INVALID);
+    }
     ~ScopedFloatingPointTraps() { fedisableexcept (FE_DIVBYZERO | FE_INVALID); }
 #endif
 };
@@ -98,7 +102,12 @@ TEST (Quenlow, StereoInStereoOutByDefaultWithItsParameters)
     EXPECT_FALSE (p.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.01);
 
-    struct Expected { const char* id; const char* name; float start, end, interval, skew, defaultValue; };
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float start, end, interval, skew, defaultValue;
+    };
     for (const auto& e : { Expected { "pan", "Pan", -10.0f, 10.0f, 0.001f, 1.0f, 0.0f },
                            Expected { "slider", "Slider", 0.0f, 4.0f, 0.001f, 0.2f, 1.0f } })
     {
@@ -171,12 +180,13 @@ struct PanCase
     double sampleRate;
     float pan;
     int farChannel;
-    int delay;      // samples
+    int delay; // samples
     double gain;
-    double cutoff;  // Hz
+    double cutoff; // Hz
 };
 
-class QuenlowPan : public testing::TestWithParam<PanCase> {};
+class QuenlowPan : public testing::TestWithParam<PanCase>
+{};
 
 // The far channel is the near channel's signal low-passed, delayed and scaled;
 // the near channel is untouched. Checked with an impulse against the
@@ -184,14 +194,13 @@ class QuenlowPan : public testing::TestWithParam<PanCase> {};
 TEST_P (QuenlowPan, FarChannelIsLowPassedDelayedAndScaled)
 {
     const auto c = GetParam();
-    const auto check = [&c] (auto sample)
-    {
+    const auto check = [&c] (auto sample) {
         using Sample = decltype (sample);
         QuenlowAudioProcessor p;
         ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::mono(), Set::stereo())));
         juce::MidiBuffer midi;
         p.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                  : juce::AudioProcessor::singlePrecision);
+                                                                 : juce::AudioProcessor::singlePrecision);
         setParameter (p.parameters, "pan", 3.0f); // somewhere else first: the filter must follow the move
         p.prepareToPlay (c.sampleRate, 512);
 
@@ -203,7 +212,7 @@ TEST_P (QuenlowPan, FarChannelIsLowPassedDelayedAndScaled)
         p.processBlock (block, midi); // the gains ramp to the new position over this block
 
         block.clear();
-        block.setSample (0, 0, 1);                           // mono input: channel 0 only
+        block.setSample (0, 0, 1);                                                         // mono input: channel 0 only
         juce::FloatVectorOperations::fill (block.getWritePointer (1), Sample (0.25), 512); // left over by the host
         p.processBlock (block, midi);
 
@@ -219,11 +228,10 @@ TEST_P (QuenlowPan, FarChannelIsLowPassedDelayedAndScaled)
     check (0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Quenlow, QuenlowPan, testing::Values (
-    PanCase { 44100.0, 10.0f, 0, 22, 0.7, 10000.0 },   // right: left 22 samples late, 10 kHz, 0.7
-    PanCase { 48000.0, -1.0f, 1, 2, 0.97, 19000.0 },   // trunc of 2.4 samples
-    PanCase { 48000.0, -10.0f, 1, 24, 0.7, 10000.0 },  // exactly 0.5 ms
-    PanCase { 96000.0, 2.5f, 0, 12, 0.925, 17500.0 }));
+INSTANTIATE_TEST_SUITE_P (Quenlow, QuenlowPan, testing::Values (PanCase { 44100.0, 10.0f, 0, 22, 0.7, 10000.0 },  // right: left 22 samples late, 10 kHz, 0.7
+                                                                PanCase { 48000.0, -1.0f, 1, 2, 0.97, 19000.0 },  // trunc of 2.4 samples
+                                                                PanCase { 48000.0, -10.0f, 1, 24, 0.7, 10000.0 }, // exactly 0.5 ms
+                                                                PanCase { 96000.0, 2.5f, 0, 12, 0.925, 17500.0 }));
 
 TYPED_TEST (QuenlowFixture, VolumeChangeIsRampedOverOneBlockThenHeld)
 {
@@ -289,7 +297,8 @@ struct MoveCase
     double leftAfter, rightAfter; // steady gains at the new position
 };
 
-class QuenlowMove : public testing::TestWithParam<MoveCase> {};
+class QuenlowMove : public testing::TestWithParam<MoveCase>
+{};
 
 // A steady signal stays continuous when the pan moves: each channel ramps from
 // the gain it had to its new one, and settles there.
@@ -303,8 +312,7 @@ TEST_P (QuenlowMove, EachChannelRampsFromItsOwnGain)
     p.prepareToPlay (44100.0, 256);
 
     juce::AudioBuffer<float> block (2, 256);
-    const auto steadyBlock = [&]
-    {
+    const auto steadyBlock = [&] {
         juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, 256);
         p.processBlock (block, midi);
     };
@@ -327,11 +335,13 @@ TEST_P (QuenlowMove, EachChannelRampsFromItsOwnGain)
     EXPECT_NEAR (block.getSample (1, 255), 0.5 * c.rightAfter, 1.0e-4);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Quenlow, QuenlowMove, testing::Values (
     MoveCase { 10.0f, -10.0f, 1.0, 0.7 },
     MoveCase { -10.0f, 10.0f, 0.7, 1.0 },
     MoveCase { 10.0f, 0.0f, 1.0, 1.0 },
     MoveCase { -10.0f, 0.0f, 1.0, 1.0 }));
+// clang-format on
 
 // The new far channel delays its own recent signal, never what was left in its
 // line from the last time it was the far one.
@@ -410,7 +420,7 @@ TYPED_TEST (QuenlowFixture, EmptyBlockTakesTheTargetsWithoutDividingByZero)
         EXPECT_NEAR (block.getSample (1, 0), 2.0, this->tolerance);
         EXPECT_NEAR (block.getSample (1, 63), 2.0, this->tolerance);
         EXPECT_NEAR (block.getSample (0, 21), 0.0, this->tolerance); // still inside the delay
-        EXPECT_NEAR (block.getSample (0, 40), 1.4, 0.02);             // 2 x 0.7, not part of a ramp from 2
+        EXPECT_NEAR (block.getSample (0, 40), 1.4, 0.02);            // 2 x 0.7, not part of a ramp from 2
         this->set ("slider", 1.0f);
         this->set ("pan", 0.0f);
     }
@@ -498,11 +508,10 @@ TEST (Quenlow, FloatAndDoubleAgree)
         p->prepareToPlay (48000.0, 480);
     }
 
-    const auto worst = worstPrecisionDifference (single, twin, 3000.0, 480, 30, [&] (int b)
-    {
+    const auto worst = worstPrecisionDifference (
+        single, twin, 3000.0, 480, 30, [&] (int b) {
         for (auto* p : { &single, &twin })
             setParameter (p->parameters, "pan", float (b % 7 - 3) * 2.9f);
-        return 0.4;
-    }, [] {});
+        return 0.4; }, [] {});
     EXPECT_LT (worst, 1.0e-4);
 }

@@ -119,8 +119,7 @@ TEST_F (RenderBatch, SeveralJobsWriteTheSameBytesAndPrintTheSameAsOne)
             EXPECT_EQ (folder[juce::String (jobs) + ".json"].loadFileAsString().replace (output + "/", "one/"), folder["1.json"].loadFileAsString());
         }
 
-        const auto written = [&] (const char* out)
-        {
+        const auto written = [&] (const char* out) {
             juce::StringArray names;
             for (const auto& entry : juce::RangedDirectoryIterator (folder[out], false, "*", juce::File::findFilesAndDirectories))
                 names.add (entry.getFile().getFileName());
@@ -149,7 +148,7 @@ TEST_F (RenderBatch, ProgressCoversTheWholeBatchAndResultsComeInItsOrder)
         file.output = folder["two"].getChildFile (file.input.getFileName());
         batch.push_back (file);
     }
-    batch[4].outcome = BatchFile::Outcome::failed;   // refused before the run
+    batch[4].outcome = BatchFile::Outcome::failed; // refused before the run
     batch[4].error = "refused";
 
     const auto* plugin = kellwyn::findPlugin ("zanthe");
@@ -160,8 +159,7 @@ TEST_F (RenderBatch, ProgressCoversTheWholeBatchAndResultsComeInItsOrder)
     juce::StringArray finished;
     const std::atomic<bool> stop { false };
     BatchObserver observer;
-    observer.progress = [&] (double fraction, int done, const juce::StringArray& inProgress)
-    {
+    observer.progress = [&] (double fraction, int done, const juce::StringArray& inProgress) {
         fractions.push_back (fraction);
         filesDone.push_back (done);
         EXPECT_LE (inProgress.size(), 2);
@@ -243,7 +241,7 @@ TEST_F (RenderBatch, TheReportHoldsEachInputWithItsLevelsAndTheSettings)
         const char* input;
         const char* output;
         const char* status;
-        const char* error;   // what the error says, for a file not rendered
+        const char* error; // what the error says, for a file not rendered
         double inRate;
         int inChannels, outChannels;
         int inSamples, outSamples;
@@ -269,7 +267,7 @@ TEST_F (RenderBatch, TheReportHoldsEachInputWithItsLevelsAndTheSettings)
         EXPECT_EQ (entry["parameters"]["trim"]["text"].toString(), "-6.00 dB");
         EXPECT_FLOAT_EQ (float (double (entry["parameters"]["highpasshz"]["value"])), 0.08f);
         EXPECT_EQ (entry["parameters"]["highpasshz"]["text"].toString(), "0.08 kHz");
-        EXPECT_EQ (double (entry["parameters"]["lowpasshz"]["value"]), 20.0);   // every parameter, set or not
+        EXPECT_EQ (double (entry["parameters"]["lowpasshz"]["value"]), 20.0); // every parameter, set or not
         EXPECT_EQ (entry["parameters"]["enablehigh"]["text"].toString(), "on");
         EXPECT_FALSE (entry["parameters"].hasProperty ("hostmeter"));
 
@@ -349,8 +347,7 @@ TEST_F (RenderBatch, MemoryStaysBoundedPerJob)
     ASSERT_TRUE (PluginSettings::create (*plugin, {}, {}, settings).wasOk());
 
     // How far the resident size rose while two jobs rendered four files.
-    const auto growthWhileRendering = [&] (int seconds)
-    {
+    const auto growthWhileRendering = [&] (int seconds) {
         std::vector<BatchFile> batch;
         for (int i = 0; i < 4; ++i)
         {

@@ -67,7 +67,7 @@ protected:
         const unsigned char samples[] = { 0x00, 0x00, 0x40, 0x00, 0x00, 0xc0, 0x00, 0x00, 0x20 };
         auto wav = kellwyn::test::wavHeader (1, 48000, 3, 20, juce::int64 (sizeof (samples)));
         wav.append (samples, sizeof (samples));
-        wav.append ("", 1);   // pad to an even size
+        wav.append ("", 1); // pad to an even size
         return file.replaceWithData (wav.getData(), wav.getSize());
     }
 
@@ -81,7 +81,7 @@ struct ErrorCase
 {
     std::vector<const char*> args;
     int exitCode;
-    std::vector<const char*> messages;   // each appears in the error output
+    std::vector<const char*> messages; // each appears in the error output
 };
 
 void PrintTo (const ErrorCase& c, std::ostream* os)
@@ -90,7 +90,8 @@ void PrintTo (const ErrorCase& c, std::ostream* os)
         *os << arg << " ";
 }
 
-class RenderCommandLineErrors : public RenderCommandLine, public testing::WithParamInterface<ErrorCase> {};
+class RenderCommandLineErrors : public RenderCommandLine, public testing::WithParamInterface<ErrorCase>
+{};
 } // namespace
 
 TEST_P (RenderCommandLineErrors, AreReportedAndWriteNothing)
@@ -101,10 +102,12 @@ TEST_P (RenderCommandLineErrors, AreReportedAndWriteNothing)
 
     EXPECT_EQ (run (args), GetParam().exitCode);
     for (const auto* message : GetParam().messages)
-        EXPECT_TRUE (console.err.contains (message)) << "missing \"" << message << "\" in:\n" << console.err;
+        EXPECT_TRUE (console.err.contains (message)) << "missing \"" << message << "\" in:\n"
+                                                     << console.err;
     EXPECT_TRUE (written().isEmpty()) << written().joinIntoString (" ");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     // The command line itself: nothing is rendered.
     ErrorCase { { "nosuch", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "no plug-in named 'nosuch'", "Zanthe" } },
@@ -160,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderCommandLineErrors, testing::Values (
     ErrorCase { { "zanthe", "stereo.wav", "-o", "stereo.wav" }, exitCode::fileFailed, { "stereo.wav: not rendered", "is an input file" } },
     ErrorCase { { "zanthe", "stereo.wav", "-o", "." }, exitCode::fileFailed, { "stereo.wav: not rendered", "is an input file" } },
     ErrorCase { { "zanthe", "mono.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage, { "output folder out.wav does not exist" } }));
+// clang-format on
 
 TEST_F (RenderCommandLine, RendersTheOtherFilesWhenOneFails)
 {
@@ -178,7 +182,7 @@ TEST_F (RenderCommandLine, RunsThePluginAtTheRateAskedFor)
     EXPECT_EQ (run ({ "zanthe", "--rate", "48000", "mono.wav", "stereo.wav", "-o", "sub" }), exitCode::ok);
     const auto mono = readAudioFile (folder["sub/mono.wav"]);
     EXPECT_EQ (mono.sampleRate, 48000.0);
-    EXPECT_EQ (mono.numSamples(), 4800);   // 4410 samples at 44.1 kHz
+    EXPECT_EQ (mono.numSamples(), 4800); // 4410 samples at 44.1 kHz
     EXPECT_EQ (mono.bits, 16);
     EXPECT_TRUE (console.out.contains ("in:  44100 Hz, mono")) << console.out;
     EXPECT_TRUE (console.out.contains ("out: 48000 Hz, mono")) << console.out;
@@ -275,8 +279,7 @@ TEST_F (RenderCommandLine, SavedStateCarriesTheSettingsAndRendersAlike)
     EXPECT_FALSE (folder["set.wav"].hasIdenticalContentTo (folder["stereo.wav"]));
 
     // The bytes are the plug-in's own state block.
-    const auto restore = [&] (const char* fileName)
-    {
+    const auto restore = [&] (const char* fileName) {
         juce::MemoryBlock state;
         EXPECT_TRUE (folder[fileName].loadFileAsData (state));
         auto zanthe = kellwyn::findPlugin ("zanthe")->create();

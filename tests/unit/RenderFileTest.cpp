@@ -87,8 +87,7 @@ std::vector<std::vector<Sample>> processDirectly (const kellwyn::RegisteredPlugi
     const auto scale = Sample (1) / Sample (juce::int64 (1) << (in.bits - 1));
     for (int ch = 0; ch < in.numChannels(); ++ch)
         for (int i = 0; i < in.numSamples(); ++i)
-            audio.setSample (ch, i, in.isFloat ? Sample (in.floats[size_t (ch)][size_t (i)])
-                                               : Sample (in.integers[size_t (ch)][size_t (i)]) * scale);
+            audio.setSample (ch, i, in.isFloat ? Sample (in.floats[size_t (ch)][size_t (i)]) : Sample (in.integers[size_t (ch)][size_t (i)]) * scale);
 
     juce::MidiBuffer midi;
     for (int start = 0; start < in.numSamples(); start += blockSize)
@@ -121,14 +120,15 @@ std::vector<DirectCase> directCases()
     std::vector<DirectCase> cases;
     for (const auto& plugin : kellwyn::suite())
     {
-        cases.push_back ({ &plugin, 2, 24, 512, 12037, false, false });   // last block shorter
+        cases.push_back ({ &plugin, 2, 24, 512, 12037, false, false }); // last block shorter
         cases.push_back ({ &plugin, 1, 16, 100, 4321, false, true });
-        cases.push_back ({ &plugin, 2, 32, 1, 700, true, false });        // a host calling sample by sample
+        cases.push_back ({ &plugin, 2, 32, 1, 700, true, false }); // a host calling sample by sample
     }
     return cases;
 }
 
-class RenderMatchesProcessor : public testing::TestWithParam<DirectCase> {};
+class RenderMatchesProcessor : public testing::TestWithParam<DirectCase>
+{};
 } // namespace
 
 TEST_P (RenderMatchesProcessor, SampleForSample)
@@ -141,7 +141,7 @@ TEST_P (RenderMatchesProcessor, SampleForSample)
     RenderOptions options;
     options.blockSize = c.blockSize;
     options.useDouble = c.useDouble;
-    options.encoding = SampleEncoding { 32, true };   // float output: exact
+    options.encoding = SampleEncoding { 32, true }; // float output: exact
     const auto settings = interiorSettings (*c.plugin);
     RenderReport report;
     ASSERT_TRUE (render (*c.plugin, settings, options, folder["in.wav"], folder["out.wav"], report).wasOk());
@@ -151,8 +151,7 @@ TEST_P (RenderMatchesProcessor, SampleForSample)
     EXPECT_EQ (output.sampleRate, input.sampleRate);
     ASSERT_EQ (output.numSamples(), c.length);
 
-    const auto compare = [&] (const auto& expected)
-    {
+    const auto compare = [&] (const auto& expected) {
         ASSERT_EQ (output.numChannels(), int (expected.size()));
         for (size_t ch = 0; ch < expected.size(); ++ch)
             for (size_t i = 0; i < expected[ch].size(); ++i)
@@ -177,7 +176,8 @@ struct LosslessCase
     const char* formatName;
 };
 
-class RenderKeepsTheFileType : public testing::TestWithParam<LosslessCase> {};
+class RenderKeepsTheFileType : public testing::TestWithParam<LosslessCase>
+{};
 } // namespace
 
 TEST_P (RenderKeepsTheFileType, AndPassesEverySampleThroughUnchanged)
@@ -205,6 +205,7 @@ TEST_P (RenderKeepsTheFileType, AndPassesEverySampleThroughUnchanged)
     EXPECT_EQ (report.limitedSamples, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Types, RenderKeepsTheFileType, testing::Values (
     LosslessCase { "a.wav", 2, 16, false, 44100.0, "WAV file" },
     LosslessCase { "b.wav", 1, 24, false, 96000.0, "WAV file" },
@@ -213,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P (Types, RenderKeepsTheFileType, testing::Values (
     LosslessCase { "e.aif", 1, 24, false, 44100.0, "AIFF file" },
     LosslessCase { "f.flac", 2, 16, false, 48000.0, "FLAC file" },
     LosslessCase { "g.flac", 2, 24, false, 88200.0, "FLAC file" }));
+// clang-format on
 
 TEST (RenderFile, KeepsBroadcastDataOfAWavFileWithItsTimeReferenceAtTheOutputsRate)
 {
@@ -227,7 +229,12 @@ TEST (RenderFile, KeepsBroadcastDataOfAWavFileWithItsTimeReferenceAtTheOutputsRa
 
     // At another rate the time reference counts the new rate's samples, and
     // the cue point, counted in the old rate's, is left out.
-    struct Case { int hostRate; const char* timeReference; const char* cueOffset; };
+    struct Case
+    {
+        int hostRate;
+        const char* timeReference;
+        const char* cueOffset;
+    };
     for (const auto& c : { Case { 0, "123456789", "480" }, Case { 48000, "123456789", "480" }, Case { 44100, "113425925", "" } })
     {
         RenderOptions options;
@@ -259,8 +266,7 @@ TEST (RenderFile, ConvertsAFileToTheHostsRateBeforeThePluginRunsAtIt)
 
     // The reference: the file converted on its own, then processed at 48 kHz.
     juce::int64 position = 0;
-    SampleRateConverter converter (2, 44100, 48000, [&] (double* const* channels, int numSamples)
-    {
+    SampleRateConverter converter (2, 44100, 48000, [&] (double* const* channels, int numSamples) {
         for (int i = 0; i < numSamples; ++i, ++position)
             for (size_t ch = 0; ch < 2; ++ch)
                 channels[ch][i] = position < input.numSamples() ? input.integers[ch][size_t (position)] / 32768.0 : 0.0;
@@ -308,7 +314,13 @@ TEST (RenderFile, FloatOutputKeepsPeaksOverFullScaleAndIntegerOutputLimitsAndCou
 
 TEST (RenderFile, ConvertsSamplesToTheNearestStepAndLimitsOnlyPastFullScale)
 {
-    struct Case { int bits; double value; int stored; int limited; };
+    struct Case
+    {
+        int bits;
+        double value;
+        int stored;
+        int limited;
+    };
     const double lsb16 = 1.0 / 32768.0;
     const Case cases[] = {
         { 16, 0.5, 16384, 0 },
@@ -354,11 +366,17 @@ TEST (RenderFile, ChoosesTheOutputEncodingTheFormatCanHold)
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
-    struct Case { const juce::AudioFormat* format; SampleEncoding input; std::optional<SampleEncoding> requested; std::optional<SampleEncoding> chosen; };
+    struct Case
+    {
+        const juce::AudioFormat* format;
+        SampleEncoding input;
+        std::optional<SampleEncoding> requested;
+        std::optional<SampleEncoding> chosen;
+    };
     const Case cases[] = {
         { &wav, { 24, false }, {}, SampleEncoding { 24, false } },
         { &wav, { 32, true }, {}, SampleEncoding { 32, true } },
-        { &wav, { 32, false }, {}, SampleEncoding { 32, true } },     // WAV holds 32 bits only as float
+        { &wav, { 32, false }, {}, SampleEncoding { 32, true } }, // WAV holds 32 bits only as float
         { &aiff, { 32, false }, {}, SampleEncoding { 24, false } },
         { &aiff, { 32, true }, {}, SampleEncoding { 24, false } },
         { &flac, { 32, true }, {}, SampleEncoding { 24, false } },
@@ -376,7 +394,7 @@ TEST (RenderFile, ChoosesTheOutputEncodingTheFormatCanHold)
         SampleEncoding chosen;
         const auto result = chooseEncoding (*c.format, c.input, c.requested, chosen);
         const auto what = c.format->getFormatName() + " from " + c.input.describe()
-                        + (c.requested ? " asking " + c.requested->describe() : juce::String());
+                          + (c.requested ? " asking " + c.requested->describe() : juce::String());
         ASSERT_EQ (result.wasOk(), c.chosen.has_value()) << what;
         if (c.chosen)
             EXPECT_EQ (chosen.describe(), c.chosen->describe()) << what;
@@ -414,7 +432,8 @@ TEST (RenderFile, ReportsProgressAndStopsWithoutTouchingTheOutput)
     std::vector<double> fractions;
     RenderReport report;
     ASSERT_TRUE (render (zanthe(), {}, {}, folder["in.wav"], folder["done.wav"], report,
-                         { [&] (double f) { fractions.push_back (f); }, {} }).wasOk());
+                         { [&] (double f) { fractions.push_back (f); }, {} })
+                     .wasOk());
     ASSERT_GT (fractions.size(), 2u);
     EXPECT_TRUE (std::is_sorted (fractions.begin(), fractions.end()));
     EXPECT_EQ (fractions.back(), 1.0);
@@ -513,7 +532,7 @@ std::vector<DamagedFile> damagedFiles()
     const auto wav = fileBytes (".wav", makeSignal (1, 100, 16, false));
     const auto aiff = fileBytes (".aiff", makeSignal (1, 100, 16, false));
     auto flac = fileBytes (".flac", makeSignal (1, 100, 16, false));
-    flac[8 + 13] = static_cast<char> (flac[8 + 13] | 0x0f);   // 2^35 samples and more in STREAMINFO
+    flac[8 + 13] = static_cast<char> (flac[8 + 13] | 0x0f); // 2^35 samples and more in STREAMINFO
 
     return {
         { "broadcast chunk claiming 2 GB", withChunk (wav, "bext", { 0, 0 }, 0x80000000u), "'bext' chunk runs past the end" },
@@ -530,7 +549,8 @@ std::vector<DamagedFile> damagedFiles()
     };
 }
 
-class RenderRefusesADamagedFile : public testing::TestWithParam<DamagedFile> {};
+class RenderRefusesADamagedFile : public testing::TestWithParam<DamagedFile>
+{};
 } // namespace
 
 TEST_P (RenderRefusesADamagedFile, BeforeTheFrameworksReaderSeesItAndWritesNothing)
@@ -600,9 +620,12 @@ TEST (RenderFile, AnAiffOutputKeepsItsInputsFirst128Markers)
 TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)
 {
     TemporaryFolder folder;
-    struct Peaks { juce::int64 residentGrowth; size_t heap; };
-    const auto peaksWhileRendering = [&] (int seconds)
+    struct Peaks
     {
+        juce::int64 residentGrowth;
+        size_t heap;
+    };
+    const auto peaksWhileRendering = [&] (int seconds) {
         const auto name = juce::String (seconds) + ".wav";
         EXPECT_TRUE (writeLongSilentWav (folder[name], seconds));
 
@@ -611,7 +634,8 @@ TEST (RenderFile, MemoryInUseDoesNotGrowWithTheFilesLength)
         size_t heap = 0;
         RenderReport report;
         EXPECT_TRUE (render (zanthe(), {}, {}, folder[name], folder["out-" + name], report,
-                             { [&] (double) { heap = std::max (heap, mallinfo2().uordblks); }, {} }).wasOk());
+                             { [&] (double) { heap = std::max (heap, mallinfo2().uordblks); }, {} })
+                         .wasOk());
         EXPECT_EQ (report.outputSamples, juce::int64 (seconds) * 8000);
         folder["out-" + name].deleteFile();
         folder[name].deleteFile();

@@ -49,18 +49,18 @@ struct UnitCase
 {
     const char* plugin;
     const char* assignment;
-    double plain;   // what the parameter is set to, before its step grid
+    double plain; // what the parameter is set to, before its step grid
 };
 
 const UnitCase unitCases[] = {
     { "zanthe", "trim=-6dB", 0.501187233627272 },
     { "zanthe", "trim=-6 dB", 0.501187233627272 },
     { "zanthe", "TRIM= +6.5db ", 2.11348903983664 },
-    { "zanthe", "trim=0.5", 0.5 },                        // bare: the linear factor, as always
+    { "zanthe", "trim=0.5", 0.5 }, // bare: the linear factor, as always
     { "zanthe", "highpasshz=80Hz", 0.08 },
     { "zanthe", "highpasshz=80 hz", 0.08 },
     { "zanthe", "highpasshz=0.08kHz", 0.08 },
-    { "zanthe", "highpasshz=0.08", 0.08 },                // bare: kHz
+    { "zanthe", "highpasshz=0.08", 0.08 }, // bare: kHz
     { "zanthe", "lowpasshz=12kHz", 12.0 },
     { "zanthe", "lowpasshz=12000Hz", 12.0 },
     { "zanthe", "lowpasshz=1.5e4Hz", 15.0 },
@@ -68,7 +68,7 @@ const UnitCase unitCases[] = {
     { "zanthe", "enablehigh=OFF", 0.0 },
     { "zanthe", "enablehigh=1", 1.0 },
     { "zanthe", "higpassq=2.5", 2.5 },
-    { "zanthe", "trim=-12.00dB", 0.251188636 },           // --list's figure for the range's start is the start
+    { "zanthe", "trim=-12.00dB", 0.251188636 }, // --list's figure for the range's start is the start
     { "morlisk", "threshold=-24dB", 0.0630957344480193 },
     { "morlisk", "articulate=-6dB", 0.501187233627272 },
     { "morlisk", "ratio=4", 4.0 },
@@ -79,7 +79,7 @@ const UnitCase unitCases[] = {
     { "trevane", "lowpasshz=8000Hz", 8.0 },
     { "quenlow", "pan=-4", -4.0 },
     { "quenlow", "slider=-INF dB", 0.0 },
-    { "quenlow", "slider=-120dB", 0.0 },                  // at or below -100 dB the faders read silence
+    { "quenlow", "slider=-120dB", 0.0 }, // at or below -100 dB the faders read silence
     { "ombrel", "bandlimitmin=-40dB", 0.01 },
     { "ombrel", "response=0.9", 0.9 },
 };
@@ -129,7 +129,8 @@ TEST (RenderUnits, AWrongUnitOrValueSaysWhatTheParameterTakes)
         float value = 0;
         const auto result = applied (c.plugin, c.assignment, value);
         ASSERT_TRUE (result.failed()) << c.assignment;
-        EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << c.message << "\nin:\n" << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.message)) << c.message << "\nin:\n"
+                                                                    << result.getErrorMessage();
     }
 }
 
@@ -161,7 +162,7 @@ TEST (RenderUnits, EveryEditorSliderReadsTypedTextAsTheCommandLineDoes)
                 if (before[i].value != after[i].value)
                     parameter = dynamic_cast<juce::RangedAudioParameter*> (processor->parameters.getParameter (before[i].id));
             if (parameter == nullptr)
-                continue;   // a slider not attached to a parameter
+                continue; // a slider not attached to a parameter
             SCOPED_TRACE (parameter->getParameterID());
 
             auto* box = kellwyn::test::valueBoxOf (*slider);
@@ -215,8 +216,7 @@ TEST (RenderUnits, EveryFigureThatListShowsReadsBackAsTheValueItShows)
             ASSERT_TRUE (line.isNotEmpty());
 
             const auto& range = parameter->getNormalisableRange();
-            const auto expect = [&] (const std::string& text, double plain)
-            {
+            const auto expect = [&] (const std::string& text, double plain) {
                 float value = 0;
                 const auto result = applied (plugin.identity.name, id + "=" + juce::String (text), value);
                 ASSERT_TRUE (result.wasOk()) << text << ": " << result.getErrorMessage();
@@ -233,7 +233,9 @@ TEST (RenderUnits, EveryFigureThatListShowsReadsBackAsTheValueItShows)
             int index = 0;
             for (std::sregex_iterator it (rangeString.begin(), rangeString.end(), figure), end; it != end; ++it, ++index)
                 expect (it->str (1) + it->str (2).substr (it->str (2).empty() ? 0 : 1), index % 2 == 0 ? range.start : range.end);
-            EXPECT_EQ (index, isSwitch ? 4 : kellwyn::valueUnitOf (*parameter) == kellwyn::ValueUnit::plain ? 2 : 4) << rangeText;
+            EXPECT_EQ (index, isSwitch ? 4 : kellwyn::valueUnitOf (*parameter) == kellwyn::ValueUnit::plain ? 2
+                                                                                                            : 4)
+                << rangeText;
 
             const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
             const auto defaultString = (isSwitch ? defaultText.replace ("off", "0").replace ("on", "1") : defaultText).toStdString();
@@ -261,7 +263,8 @@ juce::StringArray renderArguments (const char* plugin, const std::vector<const c
     return args;
 }
 
-class RenderUnitsOutput : public testing::TestWithParam<SameOutputCase> {};
+class RenderUnitsOutput : public testing::TestWithParam<SameOutputCase>
+{};
 } // namespace
 
 TEST_P (RenderUnitsOutput, AValueWithItsUnitRendersAsItsPlainValueOnTheGrid)
@@ -280,6 +283,7 @@ TEST_P (RenderUnitsOutput, AValueWithItsUnitRendersAsItsPlainValueOnTheGrid)
 
 // The plain values are the linear values on each parameter's grid (steps of
 // 0.001, or 0.0001 for thresholds): -6 dB is 0.501187, on the grid 0.501.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, RenderUnitsOutput, testing::Values (
     SameOutputCase { "zanthe", { "trim=-6dB" }, { "trim=0.501" } },
     SameOutputCase { "zanthe", { "highpasshz=400Hz" }, { "highpasshz=0.4" } },
@@ -290,3 +294,4 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderUnitsOutput, testing::Values (
     // -6 dB is the top of the range, which lies between two steps: 0.50118 is there too.
     SameOutputCase { "trevane", { "threshold=-6dB", "lowpasshz=2kHz" }, { "threshold=0.50118", "lowpasshz=2" } },
     SameOutputCase { "quenlow", { "slider=-6dB", "pan=-4" }, { "slider=0.501", "pan=-4" } }));
+// clang-format on

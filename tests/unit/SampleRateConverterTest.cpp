@@ -14,8 +14,7 @@ constexpr double amplitude = 0.5;
 /** A sine at the input rate, handed over piece by piece, silence after `length`. */
 SampleRateConverter::Source sine (double frequency, int rate, juce::int64 length)
 {
-    return [frequency, rate, length, position = juce::int64 (0)] (double* const* channels, int numSamples) mutable
-    {
+    return [frequency, rate, length, position = juce::int64 (0)] (double* const* channels, int numSamples) mutable {
         for (int i = 0; i < numSamples; ++i, ++position)
         {
             const auto v = position < length ? amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * double (position) / rate) : 0.0;
@@ -52,7 +51,8 @@ struct RatePair
 
 void PrintTo (const RatePair& r, std::ostream* os) { *os << r.inputRate << " Hz to " << r.outputRate << " Hz"; }
 
-class ConvertedRates : public testing::TestWithParam<RatePair> {};
+class ConvertedRates : public testing::TestWithParam<RatePair>
+{};
 } // namespace
 
 TEST_P (ConvertedRates, KeepTonesInThePassBandAndTheLength)
@@ -83,19 +83,25 @@ TEST_P (ConvertedRates, DoNotDependOnHowTheStreamIsCut)
     EXPECT_EQ (convert (in, out, 3000.0, { 1, 7, 4096, 333 }), convert (in, out, 3000.0, { 10000 }));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Pairs, ConvertedRates, testing::Values (
     RatePair { 44100, 48000 },    // 160 phases, each with its own weights
     RatePair { 48000, 44100 },
     RatePair { 96000, 44100 },
     RatePair { 192000, 48000 },   // one phase, a kernel four times as wide
     RatePair { 11025, 48000 }));  // 640 phases: weights between table rows
+// clang-format on
 
 TEST (SampleRateConverter, TonesTheLowerRateCannotHoldDoNotFoldBack)
 {
-    struct Case { int in, out; double frequency; };
+    struct Case
+    {
+        int in, out;
+        double frequency;
+    };
     const Case cases[] = {
         { 96000, 44100, 30000.0 },
-        { 96000, 44100, 0.505 * 44100 },   // just past the new Nyquist frequency
+        { 96000, 44100, 0.505 * 44100 }, // just past the new Nyquist frequency
         { 48000, 44100, 23000.0 },
         { 192000, 48000, 70000.0 },
     };
@@ -112,8 +118,7 @@ TEST (SampleRateConverter, TonesTheLowerRateCannotHoldDoNotFoldBack)
 TEST (SampleRateConverter, ReportsASourceThatFails)
 {
     int calls = 0;
-    SampleRateConverter converter (1, 44100, 48000, [&calls] (double* const* channels, int numSamples)
-    {
+    SampleRateConverter converter (1, 44100, 48000, [&calls] (double* const* channels, int numSamples) {
         std::fill (channels[0], channels[0] + numSamples, 0.0);
         return ++calls < 3;
     });

@@ -90,7 +90,8 @@ struct HostileBlock
     juce::MemoryBlock bytes;
 };
 
-class SavedStateReaderRefuses : public testing::TestWithParam<HostileBlock> {};
+class SavedStateReaderRefuses : public testing::TestWithParam<HostileBlock>
+{};
 
 TEST_P (SavedStateReaderRefuses, BlocksNoWriterProduces)
 {
@@ -99,6 +100,7 @@ TEST_P (SavedStateReaderRefuses, BlocksNoWriterProduces)
 
 // 'Z' 0 is a one-letter root type; counts are compressed ints: a length byte
 // (bit 7 the sign), then that many little-endian bytes, so 1 1 is a count of one.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Kit, SavedStateReaderRefuses, testing::Values (
     HostileBlock { "empty root type", bytes ({ 0, 0, 0 }) },
     HostileBlock { "two billion properties", bytes ({ 'Z', 0, 4, 0xff, 0xff, 0xff, 0x7f }) },
@@ -116,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P (Kit, SavedStateReaderRefuses, testing::Values (
     HostileBlock { "property name beginning with a continuation byte", bytes ({ 'Z', 0, 1, 1, 0x80, 'v', 0, 1, 1, 2, 0 }) },
     HostileBlock { "property name with an overlong zero", bytes ({ 'Z', 0, 1, 1, 'v', 0xc0, 0x80, 0, 1, 1, 2, 0 }) },
     HostileBlock { "text value that is not UTF-8", bytes ({ 'Z', 0, 1, 1, 'v', 0, 1, 4, 5, 0xff, 'a', 0, 0 }) }));
+// clang-format on
 
 TEST (SavedStateReader, NestingBeyondAnyStateIsNotRead)
 {
-    const auto nested = [] (int depth)
-    {
+    const auto nested = [] (int depth) {
         juce::ValueTree root ("Zanthe");
         auto leaf = root;
         for (int i = 0; i < depth; ++i)

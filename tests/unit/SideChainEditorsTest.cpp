@@ -38,8 +38,8 @@ struct EditorCase
     std::function<std::unique_ptr<kellwyn::ProcessorBase>()> create;
     int width;
     juce::String helpPath;
-    std::vector<Placed> widgets;                       // by tooltip
-    std::vector<std::pair<const char*, juce::String>> shownValues;   // tooltip, text at the defaults (the framework's for plain numbers)
+    std::vector<Placed> widgets;                                   // by tooltip
+    std::vector<std::pair<const char*, juce::String>> shownValues; // tooltip, text at the defaults (the framework's for plain numbers)
     juce::Rectangle<int> levelMeters[2], gainMeter, selector;
     std::vector<Probe> probes;
 };
@@ -60,6 +60,7 @@ std::vector<EditorCase> editorCases()
     const juce::Colour trevaneBackground (0xffbcc6cc), trevanePanel (0xff868d91), trevaneDark (0xff5f6467);
 
     return {
+        // clang-format off
         { "VESK", make<VeskAudioProcessor>, 380, "/HelpManuals/Help-VESK.cshtml",
           { { tips::inputGain, { 22, 182, 56, 200 } }, { tips::outputGain, { 302, 182, 56, 200 } },
             { "Sets the high pass frequency. Default is 4.5Khz (4.5).", { 100, 275, 60, 60 } },
@@ -85,6 +86,7 @@ std::vector<EditorCase> editorCases()
             { "title strip", 130, 3, juce::Colours::black }, { "middle panel", 105, 240, trevanePanel },
             { "dark band under the meter", 105, 338, trevaneDark }, { "dark strip beside the meter", 140, 60, trevaneDark },
             { "track strip", 5, 410, track }, { "meter at rest", 180, 100, juce::Colours::black } } },
+        // clang-format on
     };
 }
 
@@ -96,7 +98,10 @@ struct SideChainEditor : testing::TestWithParam<EditorCase>
     juce::AudioProcessorEditor& open() { return window.get(); }
 
     template <class T>
-    T& find (const char* tooltip) { return window.find<T> (tooltip); }
+    T& find (const char* tooltip)
+    {
+        return window.find<T> (tooltip);
+    }
 };
 
 bool near (juce::Colour a, juce::Colour b)
@@ -125,8 +130,7 @@ TEST_P (SideChainEditor, IsAFixedWindowWithEveryWidgetInPlace)
     EXPECT_TRUE (help->getTooltip().endsWith (c.helpPath)) << help->getTooltip();
 
     std::vector<juce::Rectangle<int>> levelMeters, gainMeters, selectors;
-    findComponent<juce::Component> (open(), [&] (juce::Component& child)
-    {
+    findComponent<juce::Component> (open(), [&] (juce::Component& child) {
         const auto type = juce::String (typeid (child).name());
         if (type.contains ("VUMeter"))
             levelMeters.push_back (child.getBounds());
@@ -199,7 +203,7 @@ TEST (TransientBoostMeter, RisesAtOnceAndFallsSlowly)
     FeedOnly processor;
     BoostMeter meter (processor);
 
-    processor.feed.setDisplayGain (2.0);   // +6 dB
+    processor.feed.setDisplayGain (2.0); // +6 dB
     EXPECT_TRUE (meter.refresh());
     EXPECT_EQ (meter.getBallistics().getBar(), 2.0);
     EXPECT_EQ (meter.getBallistics().getHold(), 2.0);
@@ -220,7 +224,7 @@ TEST (TransientBoostMeter, RisesAtOnceAndFallsSlowly)
     EXPECT_EQ (meter.getBallistics().getHold(), 1.0);
     EXPECT_FALSE (meter.refresh()) << "a steady gain repaints nothing";
 
-    processor.feed.setDisplayGain (0.5);   // the peak guard pulled the gain under unity
+    processor.feed.setDisplayGain (0.5); // the peak guard pulled the gain under unity
     meter.refresh();
     EXPECT_EQ (meter.getBallistics().getBar(), kellwyn::trevane::BoostScale::bottom);
 }
@@ -231,7 +235,7 @@ TEST (TransientBoostMeter, DrawsASteadyBoostHoldLineAndClipLamps)
 {
     FeedOnly processor;
     BoostMeter meter (processor);
-    meter.setSize (56, 170);   // +6.5 dB at the top edge, -0.5 dB at the bottom: 0 dB at y = 157.9
+    meter.setSize (56, 170); // +6.5 dB at the top edge, -0.5 dB at the bottom: 0 dB at y = 157.9
 
     meter.refresh();
     EXPECT_GT (pixelAt (meter, 28, 158).getBrightness(), 0.8f) << "hold line at 0 dB";
@@ -247,8 +251,8 @@ TEST (TransientBoostMeter, DrawsASteadyBoostHoldLineAndClipLamps)
         processor.feed.setDisplayGain (b.gain);
         meter.refresh();
         ASSERT_FALSE (meter.refresh()) << b.gain;
-        EXPECT_EQ (pixelAt (meter, 28, 150), b.colour) << b.gain;   // the bar, just above 0 dB
-        EXPECT_EQ (pixelAt (meter, 28, 165), juce::Colours::black) << b.gain;   // nothing below 0 dB
+        EXPECT_EQ (pixelAt (meter, 28, 150), b.colour) << b.gain;             // the bar, just above 0 dB
+        EXPECT_EQ (pixelAt (meter, 28, 165), juce::Colours::black) << b.gain; // nothing below 0 dB
     }
 
     processor.feed.setClip (MeterStage::gain, 1, true);

@@ -61,7 +61,7 @@ struct PluginCase<VeskAudioProcessor>
     // A sibilant (8 kHz, well above the high-pass) far above the threshold:
     // the gain law cuts hard.
     static constexpr double activeFrequency = 8000.0, activeAmplitude = 0.5;
-    static constexpr double replayed = 0.5;    // a "dynamics" value within the range
+    static constexpr double replayed = 0.5; // a "dynamics" value within the range
     // Loud enough that the guard acts once the input gain is at +12 dB.
     static constexpr float loudThreshold = 0.0630957261f;
     static constexpr double loudAmplitude = 0.5;
@@ -99,22 +99,20 @@ TEST (SideChainPlugins, ParametersFollowTheirTablesInOrder)
 
     VeskAudioProcessor vesk;
     vesk.getAutomation().stop();
-    kellwyn::test::expectParameterTable (vesk, {
-        inputGain, outputGain,
-        ParameterRow { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f },
-        ParameterRow { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f },
-        ParameterRow { "depth", "Depth", "db", 1.0f, 10.0f, 0.01f, 1.0f, 3.0f },
-        ParameterRow { "dynamics", "Dynamics", "", 0.177827939f, 1.0f, 0.01f, 1.0f, 1.0f },
-        hostMeter, mode, bypass });
+    kellwyn::test::expectParameterTable (vesk, { inputGain, outputGain,
+                                                 ParameterRow { "threshold", "Threshold", "db", 0.005f, 0.25f, 0.0001f, 0.5f, 0.0630957261f },
+                                                 ParameterRow { "highpasshz", "HighPass Hz", "Hz", 3.0f, 9.0f, 0.001f, 1.0f, 4.5f },
+                                                 ParameterRow { "depth", "Depth", "db", 1.0f, 10.0f, 0.01f, 1.0f, 3.0f },
+                                                 ParameterRow { "dynamics", "Dynamics", "", 0.177827939f, 1.0f, 0.01f, 1.0f, 1.0f },
+                                                 hostMeter, mode, bypass });
 
     TrevaneAudioProcessor trevane;
     trevane.getAutomation().stop();
-    kellwyn::test::expectParameterTable (trevane, {
-        inputGain, outputGain,
-        ParameterRow { "threshold", "Threshold", "db", 0.0316227749f, 0.501187205f, 0.0001f, 0.5f, 0.125892535f },
-        ParameterRow { "lowpasshz", "LowPass Hz", "Hz", 1.0f, 20.0f, 0.001f, 1.0f, 20.0f },
-        ParameterRow { "dynamics", "Dynamics", "", 1.0f, 3.0f, 0.01f, 1.0f, 1.0f },
-        hostMeter, mode, bypass });
+    kellwyn::test::expectParameterTable (trevane, { inputGain, outputGain,
+                                                    ParameterRow { "threshold", "Threshold", "db", 0.0316227749f, 0.501187205f, 0.0001f, 0.5f, 0.125892535f },
+                                                    ParameterRow { "lowpasshz", "LowPass Hz", "Hz", 1.0f, 20.0f, 0.001f, 1.0f, 20.0f },
+                                                    ParameterRow { "dynamics", "Dynamics", "", 1.0f, 3.0f, 0.01f, 1.0f, 1.0f },
+                                                    hostMeter, mode, bypass });
 }
 
 TEST (SideChainPlugins, IdentityAndSkeleton)
@@ -133,7 +131,7 @@ TEST (SideChainPlugins, IdentityAndSkeleton)
         const char* code;
         int programs;
     } cases[] = {
-        { vesk, "VESK", "1.5.1", 0x10501, "VESK", 0 },   // the VST2 effect still presents one program
+        { vesk, "VESK", "1.5.1", 0x10501, "VESK", 0 }, // the VST2 effect still presents one program
         { trevane, "Trevane", "3.7.1", 0x30701, "TrVn", 1 },
     };
 
@@ -169,7 +167,7 @@ TEST (SideChainDetector, CutoffIsKeptBelowHalfTheSampleRate)
         double rate;
         float kiloHertz;
         double toneHz;
-        double minimumLevel, maximumLevel;   // RMS of the filtered 0.5-amplitude tone
+        double minimumLevel, maximumLevel; // RMS of the filtered 0.5-amplitude tone
     };
     const double tone = 0.5 / std::sqrt (2.0);
     const Case cases[] = {
@@ -215,7 +213,7 @@ TEST (SideChainDetector, ReportsTheLoudestInputSample)
         int channels, numInputs;
         int loudChannel;
         float loudSample;
-        bool unknown;   // the chain must look for itself
+        bool unknown; // the chain must look for itself
     };
     const Case cases[] = {
         { "left", 2, 2, 0, -0.9f, false },
@@ -257,10 +255,12 @@ TYPED_TEST (SideChainPlugin, FloatAndDoubleAgree)
     auto twin = prepared<TypeParam> (juce::AudioProcessor::doublePrecision, 48000.0, 256);
     double worstGain = 0.0;
     // Quiet, active and over-the-top passages: unity, the law and the peak guard.
+    // clang-format off
     const auto worstSample = worstPrecisionDifference (*single, *twin, Case::activeFrequency, 256, 80, [] (int block)
     {
         return block < 10 ? 0.001 : block < 50 ? Case::activeAmplitude : block < 60 ? 1.6 : Case::activeAmplitude;
     }, [&] { worstGain = std::max (worstGain, std::abs (single->getCurrentGain() - twin->getCurrentGain())); });
+    // clang-format on
 
     EXPECT_LT (worstSample, 1.0e-5);
     EXPECT_LT (worstGain, 1.0e-5);
@@ -271,11 +271,10 @@ TYPED_TEST (SideChainPlugin, FloatAndDoubleAgree)
 // or above the floor: the output is finite and never inverts polarity.
 TYPED_TEST (SideChainPlugin, HotInputAtAnySettingGivesFiniteOutputOfTheSamePolarity)
 {
-    inBothPrecisions ([] (auto zero, auto precision)
-    {
+    inBothPrecisions ([] (auto zero, auto precision) {
         using Sample = decltype (zero);
         for (const auto normalised : { 0.0f, 0.5f, 1.0f })
-            for (const auto amplitude : { 1.0, 100.0, 1.0e6 })   // 0, +40 and +120 dBFS
+            for (const auto amplitude : { 1.0, 100.0, 1.0e6 }) // 0, +40 and +120 dBFS
                 for (const bool peakMode : { false, true })
                 {
                     SCOPED_TRACE (testing::Message() << "controls at " << normalised << ", amplitude " << amplitude << (peakMode ? ", peak" : ", RMS"));
@@ -305,8 +304,7 @@ TYPED_TEST (SideChainPlugin, HotInputAtAnySettingGivesFiniteOutputOfTheSamePolar
 TYPED_TEST (SideChainPlugin, ProcessBlockAllocatesNothing)
 {
     using Case = typename TestFixture::Plugin;
-    inBothPrecisions ([] (auto zero, auto precision)
-    {
+    inBothPrecisions ([] (auto zero, auto precision) {
         using Sample = decltype (zero);
         auto processor = prepared<TypeParam> (precision, 48000.0, 256);
         TypeParam unprepared;
@@ -359,7 +357,7 @@ TYPED_TEST (SideChainPlugin, AutomationReplaysRecordsAndFeedsTheHostMeter)
     EXPECT_NEAR (processor->getCurrentGain(), Case::replayed, 1.0e-6);
     automation.publish();
     EXPECT_GE (hostMeter->getValue(), 0.0f);
-    EXPECT_NEAR (hostMeter->getValue(), juce::jlimit (0.0, 1.0, 1.0 - Case::replayed), 2.0e-3);   // on the parameter's grid
+    EXPECT_NEAR (hostMeter->getValue(), juce::jlimit (0.0, 1.0, 1.0 - Case::replayed), 2.0e-3); // on the parameter's grid
 
     automation.setMode (AutomationMode::write);
     for (int block = 0; block < 30; ++block)
@@ -371,7 +369,7 @@ TYPED_TEST (SideChainPlugin, AutomationReplaysRecordsAndFeedsTheHostMeter)
     const auto range = processor->parameters.getParameterRange ("dynamics");
     const auto gain = processor->getCurrentGain();
     ASSERT_TRUE (Case::lawActs (gain)) << gain;
-    EXPECT_NEAR (range.convertFrom0to1 (dynamics->getValue()), gain, range.interval * 0.5 + 1.0e-6);   // on the 0.01 grid
+    EXPECT_NEAR (range.convertFrom0to1 (dynamics->getValue()), gain, range.interval * 0.5 + 1.0e-6); // on the 0.01 grid
     EXPECT_GE (hostMeter->getValue(), 0.0f);
     EXPECT_LE (hostMeter->getValue(), 1.0f);
 
@@ -388,7 +386,7 @@ TYPED_TEST (SideChainPlugin, DisplayedGainIsTheGainApplied)
 {
     using Case = typename TestFixture::Plugin;
     auto processor = prepared<TypeParam> (juce::AudioProcessor::doublePrecision);
-    setParameter (processor->parameters, "inputgain", 3.98107195f);   // +12 dB after the side chain: the guard acts
+    setParameter (processor->parameters, "inputgain", 3.98107195f); // +12 dB after the side chain: the guard acts
     setParameter (processor->parameters, "threshold", Case::loudThreshold);
     const double inputGain = getParameter (processor->parameters, "inputgain");
     processor->prepareToPlay (48000.0, 480);

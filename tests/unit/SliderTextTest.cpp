@@ -15,8 +15,8 @@ namespace
 struct TextCase
 {
     double gain;
-    const char* oneDecimal;   // dbLinearSlider
-    const char* twoDecimals;  // dbRotarySlider, decibel HorizontalSlider
+    const char* oneDecimal;  // dbLinearSlider
+    const char* twoDecimals; // dbRotarySlider, decibel HorizontalSlider
 };
 
 const TextCase textCases[] = {
@@ -26,7 +26,7 @@ const TextCase textCases[] = {
     { 3.98107195, "+12.0 dB", "+12.00 dB" },
     { 0.251188636, "-12.0 dB", "-12.00 dB" },
     { 0.0000125, "-98.1 dB", "-98.06 dB" },
-    { 0.00001, "-INF dB", "-INF dB" },  // -100 dB is the floor
+    { 0.00001, "-INF dB", "-INF dB" }, // -100 dB is the floor
     { 0.000001, "-INF dB", "-INF dB" },
     { 0.0, "-INF dB", "-INF dB" },
     { -0.5, "-INF dB", "-INF dB" },
@@ -91,10 +91,15 @@ TEST (DecibelSliders, TypedTextReachesTheParameterLimitedToItsRange)
     auto* box = kellwyn::test::valueBoxOf (trim);
     ASSERT_NE (box, nullptr);
 
-    const struct { const char* typed; float trim; const char* shown; } cases[] = {
+    const struct
+    {
+        const char* typed;
+        float trim;
+        const char* shown;
+    } cases[] = {
         { "-6 dB", 0.501f, "-6.0 dB" },
-        { "-INF", 0.251188636f, "-12.0 dB" },   // 0, limited to the range's start
-        { "+20", 3.981f, "+12.0 dB" },     // the largest value on the parameter's grid
+        { "-INF", 0.251188636f, "-12.0 dB" }, // 0, limited to the range's start
+        { "+20", 3.981f, "+12.0 dB" },        // the largest value on the parameter's grid
         { "abc", 1.0f, "+0.0 dB" },
     };
 

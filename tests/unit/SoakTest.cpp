@@ -45,8 +45,7 @@ struct SoakPlan
 
 SoakPlan plan()
 {
-    const auto setting = [] (const char* name, double fallback)
-    {
+    const auto setting = [] (const char* name, double fallback) {
         const auto text = juce::SystemStats::getEnvironmentVariable (name, {});
         return text.isEmpty() ? fallback : juce::jmax (0.01, text.getDoubleValue());
     };
@@ -173,7 +172,7 @@ private:
         // each at its own phase.
         const auto phase = std::fmod (double (round) * 0.013 + double (index) * 0.37, 1.0);
         const auto value = parameter->paramID == kellwyn::test::bypassId ? (round % 8 == 7 ? 1.0 : 0.0)
-                                                                           : 1.0 - std::abs (2.0 * phase - 1.0);
+                                                                         : 1.0 - std::abs (2.0 * phase - 1.0);
         parameter->setValueNotifyingHost (float (value));
     }
 
@@ -207,8 +206,7 @@ void expectAutomationReachesTheProcessor (kellwyn::ProcessorBase& processor)
         parameter->setValueNotifyingHost (target);
         const auto plain = parameter->convertFrom0to1 (target);
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (parameter->paramID)->load(), plain) << parameter->paramID;
-        EXPECT_FLOAT_EQ (float (processor.parameters.copyState().getChildWithProperty ("id", parameter->paramID)
-                                    .getProperty ("value")),
+        EXPECT_FLOAT_EQ (float (processor.parameters.copyState().getChildWithProperty ("id", parameter->paramID).getProperty ("value")),
                          plain)
             << parameter->paramID;
     }
@@ -263,11 +261,11 @@ void expectDynamicsStillWork (Processor& processor)
     automation.setMode (AutomationMode::read);
     const auto replayed = dynamics->convertFrom0to1 (0.3f);
     dynamics->setValueNotifyingHost (0.3f);
-    EXPECT_TRUE (within1Second ([&]
-    {
+    EXPECT_TRUE (within1Second ([&] {
         processTone<Sample> (processor, 0.05, 1);
         return std::abs (meters.getDisplayGain() - replayed) < 1.0e-6;
-    })) << "applied " << meters.getDisplayGain() << ", replayed " << replayed;
+    })) << "applied "
+        << meters.getDisplayGain() << ", replayed " << replayed;
     automation.setMode (AutomationMode::off);
 }
 
@@ -279,8 +277,10 @@ void expectFramesStillArrive (OmbrelAudioProcessor& processor)
     frames.consume ([] (const auto&) {});
     processTone<Sample> (processor, 0.5, 17);
     float peak = 0.0f;
+    // clang-format off
     EXPECT_TRUE (frames.consume ([&] (const kellwyn::ombrel::FrameView& frame)
                                  { peak = juce::FloatVectorOperations::findMaximum (frame.left, kellwyn::ombrel::frameSize); }));
+    // clang-format on
     EXPECT_GT (peak, 0.4f);
 }
 
@@ -356,8 +356,7 @@ TEST_P (SuiteSoak, HeapStaysFlatOverALongAutomatedSessionWithTheEditorOpeningAnd
     EXPECT_LE (growth, double (heapBound)) << "heap grew by " << growth / 1024.0 << " KiB";
 
     expectAutomationReachesTheProcessor (*processor);
-    c.withSampleType ([&] (auto sample)
-    {
+    c.withSampleType ([&] (auto sample) {
         using Sample = decltype (sample);
         visitDynamics (*processor, [] (auto& p) { expectDynamicsStillWork<Sample> (p); });
         if (auto* ombrel = dynamic_cast<OmbrelAudioProcessor*> (processor.get()))
@@ -376,8 +375,7 @@ TEST_P (SuiteSoak, ParameterChangesWrittenIntoTheTreeKeepNoMemory)
             automated.push_back (parameter);
     ASSERT_EQ (automated.size(), 2u);
 
-    const auto change = [&] (int i)
-    {
+    const auto change = [&] (int i) {
         automated[size_t (i % 2)]->setValueNotifyingHost (float (i % 20) / 20.0f);
         processor->parameters.copyState();
     };

@@ -65,22 +65,22 @@ struct LayoutRow
 };
 
 const LayoutRow layoutTable[] = {
-    { Set::mono(),          Set::mono(),                true,  false },
-    { Set::stereo(),        Set::stereo(),              true,  true  },
-    { Set::mono(),          Set::stereo(),              false, true  },
-    { Set::stereo(),        Set::mono(),                false, false },
-    { Set::stereo(),        Set::discreteChannels (2),  false, true  },
-    { Set::create5point1(), Set::create5point1(),       false, false },
-    { Set::mono(),          Set::create5point1(),       false, false },
-    { Set::stereo(),        Set::create5point1(),       false, false },
-    { Set::create5point1(), Set::mono(),                false, false },
-    { Set::create5point1(), Set::stereo(),              false, false },
-    { Set::disabled(),      Set::mono(),                false, false },
-    { Set::disabled(),      Set::stereo(),              false, false },
-    { Set::mono(),          Set::disabled(),            false, false },
-    { Set::stereo(),        Set::disabled(),            false, false },
-    { Set::create5point1(), Set::disabled(),            false, false },
-    { Set::disabled(),      Set::disabled(),            false, false },
+    { Set::mono(), Set::mono(), true, false },
+    { Set::stereo(), Set::stereo(), true, true },
+    { Set::mono(), Set::stereo(), false, true },
+    { Set::stereo(), Set::mono(), false, false },
+    { Set::stereo(), Set::discreteChannels (2), false, true },
+    { Set::create5point1(), Set::create5point1(), false, false },
+    { Set::mono(), Set::create5point1(), false, false },
+    { Set::stereo(), Set::create5point1(), false, false },
+    { Set::create5point1(), Set::mono(), false, false },
+    { Set::create5point1(), Set::stereo(), false, false },
+    { Set::disabled(), Set::mono(), false, false },
+    { Set::disabled(), Set::stereo(), false, false },
+    { Set::mono(), Set::disabled(), false, false },
+    { Set::stereo(), Set::disabled(), false, false },
+    { Set::create5point1(), Set::disabled(), false, false },
+    { Set::disabled(), Set::disabled(), false, false },
 };
 
 // The bus rule of each plug-in of the suite; any other follows the usual one.
@@ -141,8 +141,7 @@ TEST_P (SuiteAudio, AcceptsExactlyTheLayoutsOfItsRuleAndProcessesInEach)
         ASSERT_EQ (kellwyn::test::bufferChannels (*processor), juce::jmax (row.in.size(), row.out.size()));
         kellwyn::test::applySettings (*processor, Settings::maxima);
         processor->prepareToPlay (48000.0, 256);
-        GetParam().withSampleType ([&] (auto zero)
-        {
+        GetParam().withSampleType ([&] (auto zero) {
             runNoise<decltype (zero)> (*processor, 256, 8, describe (layout));
         });
     }
@@ -166,13 +165,12 @@ TEST_P (SuiteAudio, AnySampleRateAndBlockSizeGivesFiniteOutputWithoutAllocating)
                 const auto context = std::string (describe (settings)) + " at " + std::to_string (int (rate)) + " Hz";
                 bool ok = true;
 
-                GetParam().withSampleType ([&] (auto zero)
-                {
+                GetParam().withSampleType ([&] (auto zero) {
                     using Sample = decltype (zero);
                     // A few blocks of the full size (more when they are tiny), then
                     // one shorter than the prepared maximum, as hosts send at loop ends.
                     ok = runNoise<Sample> (*processor, blockSize, juce::jmax (3, 256 / blockSize), context)
-                      && runNoise<Sample> (*processor, juce::jmax (1, blockSize / 2 - 1), 2, context);
+                         && runNoise<Sample> (*processor, juce::jmax (1, blockSize / 2 - 1), 2, context);
                 });
 
                 if (! ok)
@@ -187,8 +185,7 @@ TEST_P (SuiteAudio, SurvivesTheHostsLifecycleQuirks)
     auto processor = GetParam().create();
     kellwyn::test::applySettings (*processor, Settings::maxima);
 
-    GetParam().withSampleType ([&] (auto zero)
-    {
+    GetParam().withSampleType ([&] (auto zero) {
         using Sample = decltype (zero);
         processor->prepareToPlay (44100.0, 512);
         ASSERT_TRUE (runNoise<Sample> (*processor, 512, 4, "first run"));
@@ -220,8 +217,7 @@ TEST_P (SuiteAudio, SilenceAfterSignalLeavesNoSubnormals)
         kellwyn::test::applySettings (*processor, settings);
         processor->prepareToPlay (rate, blockSize);
 
-        GetParam().withSampleType ([&] (auto zero)
-        {
+        GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
             ASSERT_TRUE (runNoise<Sample> (*processor, blockSize, 20, describe (settings)));
 
@@ -282,14 +278,12 @@ TEST_P (SuiteAudio, RecoversFromNonFiniteInput)
                 p->prepareToPlay (48000.0, 256);
             }
 
-            GetParam().withSampleType ([&] (auto zero)
-            {
+            GetParam().withSampleType ([&] (auto zero) {
                 using Sample = decltype (zero);
                 const int channels = kellwyn::test::bufferChannels (*processor);
                 juce::AudioBuffer<Sample> block (channels, 256), twinBlock (channels, 256);
 
-                const auto feedBoth = [&] (auto&& fill)
-                {
+                const auto feedBoth = [&] (auto&& fill) {
                     fill (block);
                     twinBlock.makeCopyOf (block, true);
                     processor->processBlock (block, midi);
@@ -350,8 +344,7 @@ TEST_P (SuiteAudio, BypassPassesAudioBitExactly)
         processor->prepareToPlay (44100.0, 128);
         auto* bypass = processor->parameters.getParameter (kellwyn::test::bypassId);
 
-        GetParam().withSampleType ([&] (auto zero)
-        {
+        GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
             ASSERT_TRUE (runNoise<Sample> (*processor, 128, 4, describe (layout)));
             bypass->setValueNotifyingHost (1.0f);

@@ -11,7 +11,8 @@ using kellwyn::test::SuiteCase;
 
 namespace
 {
-class SuiteParameters : public testing::TestWithParam<SuiteCase> {};
+class SuiteParameters : public testing::TestWithParam<SuiteCase>
+{};
 
 const float hostileValues[] = {
     std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
@@ -33,8 +34,7 @@ TEST_P (SuiteParameters, ValuesOutsideTheNormalisedRangeNeverReachTheAudio)
 
         ASSERT_EQ (kellwyn::test::parameterFaults (*processor), "") << "after setting " << value;
 
-        GetParam().withSampleType ([&] (auto zero)
-        {
+        GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
             juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 128);
             juce::MidiBuffer midi;
@@ -61,11 +61,9 @@ TEST_P (SuiteParameters, AutomationFromTheMessageThreadWhileTheAudioThreadRuns)
 
     // The host's audio thread: blocks back to back, with the odd reset(),
     // for long enough that a 20 ms timer fires several times meanwhile.
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const auto until = juce::Time::getMillisecondCounterHiRes() + 120.0;
-        GetParam().withSampleType ([&] (auto zero)
-        {
+        GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
             juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 64);
             juce::MidiBuffer midi;
@@ -73,7 +71,8 @@ TEST_P (SuiteParameters, AutomationFromTheMessageThreadWhileTheAudioThreadRuns)
 
             // At least 600 blocks, and on until 300 changes have come in between.
             for (long b = 0; (b < 600 || changes < 300 || juce::Time::getMillisecondCounterHiRes() < until)
-                             && firstBadBlock < 0; ++b)
+                             && firstBadBlock < 0;
+                 ++b)
             {
                 kellwyn::test::fillNoise (block, rng);
                 processor->processBlock (block, midi);

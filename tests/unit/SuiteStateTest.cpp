@@ -82,12 +82,12 @@ public:
     {
         switch (index % 7)
         {
-            case 0:  return randomBytes();
-            case 1:  return truncated();
-            case 2:  return withBytesChanged();
-            case 3:  return toBytes (treeWithWrongTypes());
-            case 4:  return toBytes (treeWithExtremeValues());
-            case 5:  return foreign();
+            case 0: return randomBytes();
+            case 1: return truncated();
+            case 2: return withBytesChanged();
+            case 3: return toBytes (treeWithWrongTypes());
+            case 4: return toBytes (treeWithExtremeValues());
+            case 5: return foreign();
             default: return crafted (index / 7);
         }
     }
@@ -135,15 +135,15 @@ private:
 
         switch (uniform (0, 9))
         {
-            case 0:  return "0.5";
-            case 1:  return "nan";
-            case 2:  return "inf";
-            case 3:  return "";
-            case 4:  return true;
-            case 5:  return juce::int64 (1) << 62;
-            case 6:  return array;
-            case 7:  return binary;
-            case 8:  return {};
+            case 0: return "0.5";
+            case 1: return "nan";
+            case 2: return "inf";
+            case 3: return "";
+            case 4: return true;
+            case 5: return juce::int64 (1) << 62;
+            case 6: return array;
+            case 7: return binary;
+            case 8: return {};
             default: return std::numeric_limits<int>::min();
         }
     }
@@ -167,17 +167,21 @@ private:
             juce::ValueTree child;
             switch (uniform (0, 4))
             {
-                case 0:  child = parameterChild (chance (0.5) ? juce::var (uniform (0, 99))  // id is a number
-                                                              : juce::var (std::numeric_limits<double>::quiet_NaN()), 0.5);
-                         break;
-                case 1:  child = juce::ValueTree ("PARAM").setProperty ("id", id, nullptr); // no value
-                         break;
-                case 2:  child = parameterChild (id, anyValueOfTheWrongKind()).setProperty ("value2", 1, nullptr);
-                         child.appendChild (parameterChild (id, 0.25), nullptr); // a nested look-alike
-                         break;
-                case 3:  child = juce::ValueTree ("NOTPARAM").setProperty ("id", id, nullptr)
-                                                             .setProperty ("value", anyValueOfTheWrongKind(), nullptr);
-                         break;
+                case 0:
+                    child = parameterChild (chance (0.5) ? juce::var (uniform (0, 99)) // id is a number
+                                                         : juce::var (std::numeric_limits<double>::quiet_NaN()),
+                                            0.5);
+                    break;
+                case 1:
+                    child = juce::ValueTree ("PARAM").setProperty ("id", id, nullptr); // no value
+                    break;
+                case 2:
+                    child = parameterChild (id, anyValueOfTheWrongKind()).setProperty ("value2", 1, nullptr);
+                    child.appendChild (parameterChild (id, 0.25), nullptr); // a nested look-alike
+                    break;
+                case 3:
+                    child = juce::ValueTree ("NOTPARAM").setProperty ("id", id, nullptr).setProperty ("value", anyValueOfTheWrongKind(), nullptr);
+                    break;
                 default: child = parameterChild (id, anyValueOfTheWrongKind()); break;
             }
             tree.appendChild (child, nullptr);
@@ -204,8 +208,8 @@ private:
             double value;
             switch (uniform (0, 2))
             {
-                case 0:  value = extremes[uniform (0, int (std::size (extremes)) - 1)]; break;
-                case 1:  value = double (range.start) - std::abs (double (range.end - range.start)) * uniform (1, 1000); break;
+                case 0: value = extremes[uniform (0, int (std::size (extremes)) - 1)]; break;
+                case 1: value = double (range.start) - std::abs (double (range.end - range.start)) * uniform (1, 1000); break;
                 default: value = double (range.end) + std::abs (double (range.end - range.start)) * uniform (1, 1000); break;
             }
             tree.appendChild (parameterChild (ids[i], value), nullptr);
@@ -237,8 +241,7 @@ private:
     juce::MemoryBlock crafted (int variant)
     {
         juce::MemoryOutputStream out;
-        const auto hugeCount = [&out] (bool negative, juce::uint32 magnitude)
-        {
+        const auto hugeCount = [&out] (bool negative, juce::uint32 magnitude) {
             out.writeByte (static_cast<char> (negative ? 0x84 : 0x04));
             out.writeInt (static_cast<int> (magnitude));
         };
@@ -246,18 +249,32 @@ private:
         out.writeString (rootType);
         switch (variant % 8)
         {
-            case 0: hugeCount (false, 0x7fffffff); break;                  // properties
-            case 1: out.writeCompressedInt (0); hugeCount (false, 0x7fffffff); break; // children
-            case 2: out.writeCompressedInt (0); hugeCount (false, 0x10000000); break;
-            case 3: hugeCount (true, 0x80000000u); break;                  // a count of -2^31
-            case 4: out.writeCompressedInt (0); hugeCount (true, 5); break; // a negative count
-            case 5: // a property whose value claims gigabytes
-                out.writeCompressedInt (1); out.writeString ("value");
-                hugeCount (false, 0x7fffffff); out.writeByte (8);           // binary
+            case 0: hugeCount (false, 0x7fffffff); break; // properties
+            case 1:
+                out.writeCompressedInt (0);
+                hugeCount (false, 0x7fffffff);
+                break; // children
+            case 2:
+                out.writeCompressedInt (0);
+                hugeCount (false, 0x10000000);
+                break;
+            case 3: hugeCount (true, 0x80000000u); break; // a count of -2^31
+            case 4:
+                out.writeCompressedInt (0);
+                hugeCount (true, 5);
+                break; // a negative count
+            case 5:    // a property whose value claims gigabytes
+                out.writeCompressedInt (1);
+                out.writeString ("value");
+                hugeCount (false, 0x7fffffff);
+                out.writeByte (8); // binary
                 break;
             case 6: // an array value claiming two billion elements
-                out.writeCompressedInt (1); out.writeString ("value");
-                out.writeCompressedInt (6); out.writeByte (7); hugeCount (false, 0x7fffffff);
+                out.writeCompressedInt (1);
+                out.writeString ("value");
+                out.writeCompressedInt (6);
+                out.writeByte (7);
+                hugeCount (false, 0x7fffffff);
                 break;
             default: // nesting far deeper than any state
                 for (int depth = 0; depth < 2000; ++depth)
@@ -272,7 +289,8 @@ private:
     }
 };
 
-class SuiteState : public testing::TestWithParam<SuiteCase> {};
+class SuiteState : public testing::TestWithParam<SuiteCase>
+{};
 } // namespace
 
 TEST_P (SuiteState, RoundTripIntoAFreshInstanceGivesIdenticalBytes)
@@ -316,8 +334,7 @@ TEST_P (SuiteState, DamagedForeignAndHostileBlocksAreTakenOrIgnoredSafely)
     kellwyn::test::randomiseParameters (*reference, rng);
     const auto good = saveState (*reference);
 
-    GetParam().withSampleType ([&] (auto zero)
-    {
+    GetParam().withSampleType ([&] (auto zero) {
         using Sample = decltype (zero);
         juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 64);
         juce::MidiBuffer midi;

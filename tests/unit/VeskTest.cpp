@@ -91,7 +91,7 @@ TEST_F (VeskFixture, HighPassedSideChainDecides)
     {
         setParameter (processor.parameters, "highpasshz", c.highPassKHz);
         prepare();
-        const auto gains = run (c.toneHz, 0.2, 20);   // -17 dB RMS against a -24 dB threshold
+        const auto gains = run (c.toneHz, 0.2, 20); // -17 dB RMS against a -24 dB threshold
         if (c.cuts)
             EXPECT_LT (gains.back(), 0.7) << c.what;
         else
@@ -103,7 +103,7 @@ TEST_F (VeskFixture, HighPassedSideChainDecides)
 TEST_F (VeskFixture, LouderChannelDecidesForBoth)
 {
     prepare();
-    SineBlocks::run (8000.0, 0.003, 0.3, 20);   // left quiet, right sibilant
+    SineBlocks::run (8000.0, 0.003, 0.3, 20); // left quiet, right sibilant
 
     EXPECT_LT (processor.getCurrentGain(), 0.7);
     const auto& feed = processor.getMeterFeed();
@@ -119,7 +119,7 @@ TEST_F (VeskFixture, PeakModeReadsTheLargestSample)
     {
         setParameter (processor.parameters, "mode", peakMode ? 1.0f : 0.0f);
         prepare();
-        const auto gains = run (9000.0, defaultThreshold * 1.2, 10);   // RMS 0.85 T, peak 1.2 T
+        const auto gains = run (9000.0, defaultThreshold * 1.2, 10); // RMS 0.85 T, peak 1.2 T
         if (peakMode)
             EXPECT_LT (gains.back(), 1.0);
         else

@@ -66,15 +66,15 @@ TEST_F (ZantheEditor, IsAFixed280By280WindowOfTheZantheEditorClass)
 TEST_F (ZantheEditor, PlacesEveryWidget)
 {
     kellwyn::test::expectPlaced (*editor, {
-        { trimTip, { 22, 50, 56, 200 } },
-        { highPassTip, { 110, 185, 60, 60 } },
-        { lowPassTip, { 200, 185, 60, 60 } },
-        { highPassQTip, { 110, 95, 60, 60 } },
-        { lowPassQTip, { 200, 95, 60, 60 } },
-        { highPassButtonTip, { 107, 45, 66, 20 } },
-        { lowPassButtonTip, { 197, 45, 66, 20 } },
-        { infoTip, { 260, 5, 18, 20 } },
-    });
+                                              { trimTip, { 22, 50, 56, 200 } },
+                                              { highPassTip, { 110, 185, 60, 60 } },
+                                              { lowPassTip, { 200, 185, 60, 60 } },
+                                              { highPassQTip, { 110, 95, 60, 60 } },
+                                              { lowPassQTip, { 200, 95, 60, 60 } },
+                                              { highPassButtonTip, { 107, 45, 66, 20 } },
+                                              { lowPassButtonTip, { 197, 45, 66, 20 } },
+                                              { infoTip, { 260, 5, 18, 20 } },
+                                          });
 }
 
 TEST_F (ZantheEditor, NamesEachKnobAboveIt)

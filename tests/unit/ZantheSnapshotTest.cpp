@@ -14,7 +14,7 @@ using kellwyn::test::setParameter;
 namespace
 {
 const juce::Colour background (0xff20364b);
-const juce::Colour panel = background.darker (0.4f);   // 0xff162635
+const juce::Colour panel = background.darker (0.4f); // 0xff162635
 const juce::Colour arcTrack (kellwyn::SliderLookAndFeel::trackColour);
 const juce::Colour valueArc = juce::Colours::goldenrod;
 
@@ -114,8 +114,8 @@ TEST_F (ZantheSnapshot, KnobArcShowsTheValueInGoldenrod)
     const struct
     {
         const char* setting;
-        float q;          // "higpassq" runs from 0.5 to 6
-        float fraction;   // of the knob's travel
+        float q;        // "higpassq" runs from 0.5 to 6
+        float fraction; // of the knob's travel
     } settings[] = { { "minimum", 0.5f, 0.0f }, { "middle", 3.25f, 0.5f }, { "maximum", 6.0f, 1.0f } };
 
     for (const auto& s : settings)
@@ -126,7 +126,7 @@ TEST_F (ZantheSnapshot, KnobArcShowsTheValueInGoldenrod)
 
         for (const auto along : { 0.03f, 0.3f, 0.7f, 0.97f })
         {
-            const auto at = onKnob (tooltip, along, 0.9f);   // the arcs' radius is R - 2 = 0.9 R
+            const auto at = onKnob (tooltip, along, 0.9f); // the arcs' radius is R - 2 = 0.9 R
             EXPECT_TRUE (looksLike (image, { along < s.fraction ? "goldenrod value arc" : "dark track arc",
                                              at.x, at.y, along < s.fraction ? valueArc : arcTrack }))
                 << " at " << along << " of the travel";
@@ -144,10 +144,10 @@ TEST_F (ZantheSnapshot, TrackStripTakesTheTrackColourWithContrastingName)
         juce::Colour colour;
         bool blackName;
     } cases[] = {
-        { juce::Colour (0xffe8d048), true },    // bright yellow
-        { juce::Colour (0xff9ad0ff), true },    // light blue
-        { juce::Colour (0xff303078), false },   // dark blue
-        { juce::Colour (0xffa02020), false },   // red, brightness 0.33
+        { juce::Colour (0xffe8d048), true },  // bright yellow
+        { juce::Colour (0xff9ad0ff), true },  // light blue
+        { juce::Colour (0xff303078), false }, // dark blue
+        { juce::Colour (0xffa02020), false }, // red, brightness 0.33
     };
 
     for (const auto& c : cases)
@@ -172,14 +172,14 @@ TEST (ContrastingTextColour, FollowsThePerceivedBrightness)
         juce::uint32 colour;
         juce::Colour text;
     } cases[] = {
-        { 0xff20364b, juce::Colours::white },   // Zanthe's background
+        { 0xff20364b, juce::Colours::white }, // Zanthe's background
         { 0xffffffff, juce::Colours::black },
         { 0xff000000, juce::Colours::white },
-        { 0xff00ff00, juce::Colours::black },   // green weighs most: 0.83
-        { 0xffff0000, juce::Colours::white },   // red: 0.49
-        { 0xff0000ff, juce::Colours::white },   // blue: 0.26
-        { 0xff878787, juce::Colours::black },   // grey 135: 0.5294
-        { 0xff7f7f7f, juce::Colours::white },   // grey 127: 0.4980
+        { 0xff00ff00, juce::Colours::black }, // green weighs most: 0.83
+        { 0xffff0000, juce::Colours::white }, // red: 0.49
+        { 0xff0000ff, juce::Colours::white }, // blue: 0.26
+        { 0xff878787, juce::Colours::black }, // grey 135: 0.5294
+        { 0xff7f7f7f, juce::Colours::white }, // grey 127: 0.4980
         { 0x00000000, juce::Colours::white },
     };
 

@@ -21,7 +21,7 @@ struct ZantheFixture : testing::Test
     void prepare (double sampleRate = 44100.0, int blockSize = 512)
     {
         processor.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
-                                                                          : juce::AudioProcessor::singlePrecision);
+                                                                         : juce::AudioProcessor::singlePrecision);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -188,7 +188,8 @@ TEST (Zanthe, FloatAndDoubleAgree)
         p->prepareToPlay (48000.0, 480);
     }
 
-    const auto worst = worstPrecisionDifference (single, twin, 3000.0, 480, 20, [] (int) { return 0.4; }, [] {});
+    const auto worst = worstPrecisionDifference (
+        single, twin, 3000.0, 480, 20, [] (int) { return 0.4; }, [] {});
     EXPECT_LT (worst, 1.0e-4);
 }
 

@@ -50,8 +50,8 @@ double toneLevel (const juce::AudioBuffer<float>& buffer, int channel, double fr
 juce::String levels (const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     return "RMS " + juce::String (juce::Decibels::gainToDecibels (buffer.getRMSLevel (0, 0, buffer.getNumSamples()), -120.0f), 1)
-         + " dBFS, 50 Hz " + juce::String (toneLevel (buffer, 0, 50.0, sampleRate), 1)
-         + " dB, 1 kHz " + juce::String (toneLevel (buffer, 0, 1000.0, sampleRate), 1) + " dB";
+           + " dBFS, 50 Hz " + juce::String (toneLevel (buffer, 0, 50.0, sampleRate), 1)
+           + " dB, 1 kHz " + juce::String (toneLevel (buffer, 0, 1000.0, sampleRate), 1) + " dB";
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
@@ -74,11 +74,13 @@ int writeDemo (const juce::File& file)
     constexpr double rate = 48000.0;
     juce::AudioBuffer<float> demo (2, int (3 * rate));
     juce::Random random (7);
+    // clang-format off
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < demo.getNumSamples(); ++i)
             demo.setSample (ch, i, float (0.25 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * i / rate)
                                           + 0.125 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)
                                           + 0.01 * (random.nextDouble() - 0.5)));
+    // clang-format on
     if (! writeWav (file, demo, rate))
     {
         std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
@@ -89,7 +91,8 @@ int writeDemo (const juce::File& file)
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormatManager& formats, const juce::File& plugin, double sampleRate)
 {
-    const juce::String formatName = plugin.hasFileExtension ("vst3") ? "VST3" : plugin.hasFileExtension ("lv2") ? "LV2" : "VST";
+    const juce::String formatName = plugin.hasFileExtension ("vst3") ? "VST3" : plugin.hasFileExtension ("lv2") ? "LV2"
+                                                                                                                : "VST";
     juce::String identifier = plugin.getFullPathName();
 
     for (int i = 0; i < formats.getNumFormats(); ++i)
@@ -248,8 +251,7 @@ int soak (double seconds, const juce::StringArray& pluginPaths)
     std::atomic<bool> running { true };
     std::atomic<long> blocks { 0 };
     std::atomic<bool> nonFinite { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (15);
@@ -283,8 +285,7 @@ int soak (double seconds, const juce::StringArray& pluginPaths)
         }
     });
 
-    const auto runMessageLoopUntil = [] (double endMs)
-    {
+    const auto runMessageLoopUntil = [] (double endMs) {
         while (juce::Time::getMillisecondCounterHiRes() < endMs)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);

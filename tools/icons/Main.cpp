@@ -17,7 +17,7 @@ constexpr int smallestWithWholeName = 128, smallestWithKnob = 32;
 /** A knob as the editors draw it, set at 70 %, filling `area`. */
 void drawKnob (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    constexpr int drawnSize = 60;   // the size the knob's look is made for
+    constexpr int drawnSize = 60; // the size the knob's look is made for
     const juce::SharedResourcePointer<kellwyn::DefaultLookAndFeel> look;
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     const auto rotary = knob.getRotaryParameters();

@@ -74,7 +74,7 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
             {
                 const auto rateText = std::abs (rate) < 1.0e15 ? juce::String (static_cast<juce::int64> (std::llround (rate))) : juce::String (rate);
                 error = "has a sample rate of " + rateText + " Hz; files from " + juce::String (lowestFileRate) + " to "
-                      + juce::String (highestFileRate) + " Hz are read";
+                        + juce::String (highestFileRate) + " Hz are read";
                 return nullptr;
             }
 
@@ -184,7 +184,8 @@ juce::Result chooseEncoding (const juce::AudioFormat& format, const SampleEncodi
     if (input.isFloat && holds ({ 24, false }))
         result = { 24, false };
     else
-        result = wider ? *wider : floating ? *floating : *widest;
+        result = wider ? *wider : floating ? *floating
+                                           : *widest;
     return juce::Result::ok();
 }
 
@@ -252,6 +253,7 @@ juce::String LevelMeter::describe() const
 
 juce::String channelsText (int numChannels)
 {
-    return numChannels == 1 ? "mono" : numChannels == 2 ? "stereo" : juce::String (numChannels) + " channels";
+    return numChannels == 1 ? "mono" : numChannels == 2 ? "stereo"
+                                                        : juce::String (numChannels) + " channels";
 }
 } // namespace kellwyn::render

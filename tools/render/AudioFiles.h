@@ -15,7 +15,7 @@ struct SampleEncoding
 
     bool operator== (const SampleEncoding& other) const noexcept { return bits == other.bits && isFloat == other.isFloat; }
     bool operator!= (const SampleEncoding& other) const noexcept { return ! operator== (other); }
-    juce::String describe() const;   // "24-bit", "32-bit float"
+    juce::String describe() const; // "24-bit", "32-bit float"
 };
 
 /** The sample rates of the files the renderer reads. The plug-ins run at a
@@ -100,7 +100,7 @@ juce::int64 encodeSamples (const Sample* source, int* raw, int numSamples, const
         const auto v = static_cast<double> (source[i]) * scale;
         double q;
         if (v != v)
-            q = 0.0;   // NaN: silence rather than an arbitrary value
+            q = 0.0; // NaN: silence rather than an arbitrary value
         else if (v >= highest + 0.5)
             q = highest, ++limited;
         else if (v < lowest - 0.5)
@@ -169,14 +169,23 @@ public:
     double getToneAmplitude (size_t index) const noexcept;
 
 private:
-    struct Tone { double frequency, coefficient; };
-    struct State { double s1 = 0, s2 = 0; };
-    struct Level { double peak = 0, sumOfSquares = 0; };
+    struct Tone
+    {
+        double frequency, coefficient;
+    };
+    struct State
+    {
+        double s1 = 0, s2 = 0;
+    };
+    struct Level
+    {
+        double peak = 0, sumOfSquares = 0;
+    };
 
     int numChannels;
     std::vector<Tone> tones;
-    std::vector<State> goertzel;   // channel by tone
-    std::vector<Level> levels;     // per channel
+    std::vector<State> goertzel; // channel by tone
+    std::vector<Level> levels;   // per channel
     juce::int64 count = 0;
 };
 

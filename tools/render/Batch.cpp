@@ -40,7 +40,7 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
 
     std::unique_ptr<std::atomic<double>[]> fractions (new std::atomic<double>[count]);
     std::unique_ptr<std::atomic<bool>[]> started (new std::atomic<bool>[count]);
-    std::vector<bool> done (count, false);   // under the lock
+    std::vector<bool> done (count, false); // under the lock
     for (size_t i = 0; i < count; ++i)
     {
         fractions[i] = 0.0;
@@ -53,8 +53,7 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
     const auto numThreads = static_cast<int> (juce::jmin (toRender, static_cast<size_t> (juce::jmax (1, numJobs))));
     int running = numThreads;
 
-    const auto work = [&]
-    {
+    const auto work = [&] {
         FileRenderer renderer (plugin, settings, options);
         AudioFiles files;
         for (auto i = next++; i < count && ! stop.load(); i = next++)
@@ -70,7 +69,7 @@ void renderBatch (std::vector<BatchFile>& batch, const RegisteredPlugin& plugin,
                                                        [&stop] { return stop.load(); } });
                 file.seconds = (juce::Time::getMillisecondCounterHiRes() - began) / 1000.0;
                 file.outcome = file.report.interrupted ? BatchFile::Outcome::interrupted
-                             : result.failed()         ? BatchFile::Outcome::failed
+                               : result.failed()       ? BatchFile::Outcome::failed
                                                        : BatchFile::Outcome::rendered;
                 if (result.failed())
                     file.error = file.outcome == BatchFile::Outcome::interrupted ? juce::String (notWritten) : result.getErrorMessage();

@@ -9,15 +9,21 @@ namespace kellwyn::render
 /** One input file of a batch and what became of it. */
 struct BatchFile
 {
-    enum class Outcome { waiting, rendered, failed, interrupted };
+    enum class Outcome
+    {
+        waiting,
+        rendered,
+        failed,
+        interrupted
+    };
 
-    juce::String inputName, outputName;   // as typed
+    juce::String inputName, outputName; // as typed
     juce::File input, output;
 
     Outcome outcome = Outcome::waiting;
-    juce::String error;                   // why it was not rendered
+    juce::String error; // why it was not rendered
     RenderReport report;
-    double seconds = 0;                   // wall time it took
+    double seconds = 0; // wall time it took
 };
 
 /** What a batch tells its caller, always on the caller's own thread. */

@@ -47,10 +47,10 @@ juce::String outcomeName (BatchFile::Outcome outcome)
 {
     switch (outcome)
     {
-        case BatchFile::Outcome::rendered:    return "rendered";
-        case BatchFile::Outcome::failed:      return "failed";
+        case BatchFile::Outcome::rendered: return "rendered";
+        case BatchFile::Outcome::failed: return "failed";
         case BatchFile::Outcome::interrupted: return "interrupted";
-        case BatchFile::Outcome::waiting:     break;
+        case BatchFile::Outcome::waiting: break;
     }
     return "waiting";
 }

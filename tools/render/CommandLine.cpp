@@ -24,7 +24,7 @@ struct Arguments
     juce::String stateFile, saveStateFile, preset, output, reportFile;
     juce::StringArray inputs;
     RenderOptions options;
-    int jobs = 0;   // 0: one per core
+    int jobs = 0; // 0: one per core
     bool quiet = false, list = false, help = false;
 };
 
@@ -76,17 +76,28 @@ juce::Result parseArguments (const juce::StringArray& args, Arguments& a)
         }
 
         double number = 0;
-        if (arg == "--set")                     a.assignments.add (value);
-        else if (arg == "--state")              a.stateFile = value;
-        else if (arg == "--save-state")         a.saveStateFile = value;
-        else if (arg == "--report")             a.reportFile = value;
-        else if (arg == "--preset")             a.preset = value;
-        else if (arg == "-o" || arg == "--output") a.output = value;
-        else if (arg == "--double")             a.options.useDouble = true;
-        else if (arg == "--tail")               a.options.appendTail = true;
-        else if (arg == "-q" || arg == "--quiet") a.quiet = true;
-        else if (arg == "--list")               a.list = true;
-        else if (arg == "-h" || arg == "--help") a.help = true;
+        if (arg == "--set")
+            a.assignments.add (value);
+        else if (arg == "--state")
+            a.stateFile = value;
+        else if (arg == "--save-state")
+            a.saveStateFile = value;
+        else if (arg == "--report")
+            a.reportFile = value;
+        else if (arg == "--preset")
+            a.preset = value;
+        else if (arg == "-o" || arg == "--output")
+            a.output = value;
+        else if (arg == "--double")
+            a.options.useDouble = true;
+        else if (arg == "--tail")
+            a.options.appendTail = true;
+        else if (arg == "-q" || arg == "--quiet")
+            a.quiet = true;
+        else if (arg == "--list")
+            a.list = true;
+        else if (arg == "-h" || arg == "--help")
+            a.help = true;
         else if (arg == "--block")
         {
             if (! parseNumber (value, number) || number != std::floor (number) || number < 1 || number > largestBlockSize)
@@ -144,7 +155,8 @@ juce::String listing()
     {
         const auto processor = plugin.create();
         text << plugin.identity.name << " " << plugin.identity.version << " (takes "
-             << acceptedChannelCounts (*processor) << " channels)\n" << describeParameters (*processor)
+             << acceptedChannelCounts (*processor) << " channels)\n"
+             << describeParameters (*processor)
              << describePresets (plugin);
     }
     return text;
@@ -218,8 +230,7 @@ std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& outputPa
         batch.push_back (file);
     }
 
-    const auto refuse = [] (BatchFile& file, const juce::String& why)
-    {
+    const auto refuse = [] (BatchFile& file, const juce::String& why) {
         file.outcome = BatchFile::Outcome::failed;
         file.error = why;
     };
@@ -267,9 +278,9 @@ juce::String describeResult (const RegisteredPlugin& plugin, const BatchFile& fi
     if (file.seconds >= 0.5)
         speed = ", " + juce::String (juce::roundToInt (audioSeconds / file.seconds)) + "x real time";
     return juce::String (plugin.identity.name) + " " + plugin.identity.version + ": " + file.inputName + " -> " + file.outputName
-         + " (" + seconds (audioSeconds) + speed + ")\n"
-         + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
-         + "  out: " + report.outputText + "; " + report.outputLevels->describe();
+           + " (" + seconds (audioSeconds) + speed + ")\n"
+           + "  in:  " + report.inputText + "; " + report.inputLevels->describe() + "\n"
+           + "  out: " + report.outputText + "; " + report.outputLevels->describe();
 }
 } // namespace
 
@@ -293,38 +304,39 @@ juce::String usageText()
            "       kellwyn-render --list\n"
            "Runs WAV, AIFF and FLAC files through a plug-in of the suite, sample for sample\n"
            "as a host plays them with the same settings and block size.\n"
-           "  PLUGIN             a plug-in of this build, in any case: " + pluginNames() + "\n"
-           "  -o, --output OUT   the output file, or a folder (needed for several inputs);\n"
-           "                     an output file gets its type from its extension\n"
-           "  --set ID=VALUE     set a parameter (repeatable): in the unit its editor shows,\n"
-           "                     as trim=-3dB, highpasshz=80Hz, lowpasshz=12kHz, enablelow=on,\n"
-           "                     or as a bare number, the plain value the plug-in stores\n"
-           "                     (gains as linear factors, frequencies in kHz); see --list\n"
-           "  --state FILE       start from a state block the plug-in saved (--set applies on top)\n"
-           "  --preset NAME      start from one of the plug-in's factory presets (see --list)\n"
-           "  --save-state FILE  write the plug-in's state block after --state and --set\n"
-           "  --block N          the host block size, 1 to 65536 samples (default 512)\n"
-           "  --double           process in double precision\n"
-           "  --bits B           output samples: 16, 24 or float (32-bit float, WAV only);\n"
-           "                     by default the input's, or the nearest the output type holds\n"
-           "  --rate HZ          the host's sample rate: the plug-in runs at it and the output\n"
-           "                     has it; files at other rates are converted to it first\n"
-           "                     (default: each file's own rate)\n"
-           "  --tail             add the plug-in's tail after the end of the input\n"
-           "  -j, --jobs N       render up to N files at once, 1 to " + juce::String (mostJobs) + " (default: one per core)\n"
-           "  --report FILE      also write a JSON report: for each input its output, rate,\n"
-           "                     channels, length, peak and RMS per channel in and out, the\n"
-           "                     plug-in and every parameter value used, or why it failed\n"
-           "  --tone HZ          also measure the level at this frequency (repeatable)\n"
-           "  -q, --quiet        print errors only\n"
-           "  --list             list the plug-ins with their parameters, ranges, defaults and presets\n"
-           "  -h, --help         show this\n";
+           "  PLUGIN             a plug-in of this build, in any case: "
+           + pluginNames() + "\n"
+                             "  -o, --output OUT   the output file, or a folder (needed for several inputs);\n"
+                             "                     an output file gets its type from its extension\n"
+                             "  --set ID=VALUE     set a parameter (repeatable): in the unit its editor shows,\n"
+                             "                     as trim=-3dB, highpasshz=80Hz, lowpasshz=12kHz, enablelow=on,\n"
+                             "                     or as a bare number, the plain value the plug-in stores\n"
+                             "                     (gains as linear factors, frequencies in kHz); see --list\n"
+                             "  --state FILE       start from a state block the plug-in saved (--set applies on top)\n"
+                             "  --preset NAME      start from one of the plug-in's factory presets (see --list)\n"
+                             "  --save-state FILE  write the plug-in's state block after --state and --set\n"
+                             "  --block N          the host block size, 1 to 65536 samples (default 512)\n"
+                             "  --double           process in double precision\n"
+                             "  --bits B           output samples: 16, 24 or float (32-bit float, WAV only);\n"
+                             "                     by default the input's, or the nearest the output type holds\n"
+                             "  --rate HZ          the host's sample rate: the plug-in runs at it and the output\n"
+                             "                     has it; files at other rates are converted to it first\n"
+                             "                     (default: each file's own rate)\n"
+                             "  --tail             add the plug-in's tail after the end of the input\n"
+                             "  -j, --jobs N       render up to N files at once, 1 to "
+           + juce::String (mostJobs) + " (default: one per core)\n"
+                                       "  --report FILE      also write a JSON report: for each input its output, rate,\n"
+                                       "                     channels, length, peak and RMS per channel in and out, the\n"
+                                       "                     plug-in and every parameter value used, or why it failed\n"
+                                       "  --tone HZ          also measure the level at this frequency (repeatable)\n"
+                                       "  -q, --quiet        print errors only\n"
+                                       "  --list             list the plug-ins with their parameters, ranges, defaults and presets\n"
+                                       "  -h, --help         show this\n";
 }
 
 int runCommandLine (const juce::StringArray& arguments, Console& console, const std::atomic<bool>& interrupted)
 {
-    const auto fail = [&console] (const juce::String& message)
-    {
+    const auto fail = [&console] (const juce::String& message) {
         console.printError ("kellwyn-render: " + message);
         return exitCode::usage;
     };
@@ -422,13 +434,11 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
         const auto numJobs = a.jobs > 0 ? a.jobs : availableCores();
         const auto total = static_cast<int> (batch.size());
         BatchObserver observer;
-        observer.progress = [&] (double fraction, int filesDone, const juce::StringArray& inProgress)
-        {
+        observer.progress = [&] (double fraction, int filesDone, const juce::StringArray& inProgress) {
             const auto names = inProgress.joinIntoString (", ");
             bar.show (fraction, total > 1 ? juce::String (filesDone) + "/" + juce::String (total) + " files  " + names : names);
         };
-        observer.finished = [&] (const BatchFile& file)
-        {
+        observer.finished = [&] (const BatchFile& file) {
             bar.clear();
             if (file.outcome == BatchFile::Outcome::interrupted)
             {

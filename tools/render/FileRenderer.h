@@ -11,27 +11,27 @@ namespace kellwyn::render
 /** How files are rendered: the same for every file of a run. */
 struct RenderOptions
 {
-    int blockSize = 512;                     // the host block size the plug-in is prepared for and called with
-    bool useDouble = false;                  // process in double precision
-    bool appendTail = false;                 // add the plug-in's tail after the input's end
-    int sampleRate = 0;                      // the host's rate, files at others converted to it; 0 runs each file at its own
-    std::optional<SampleEncoding> encoding;  // of the output; the input's when empty
-    std::vector<double> toneFrequencies;     // measured in and out
+    int blockSize = 512;                    // the host block size the plug-in is prepared for and called with
+    bool useDouble = false;                 // process in double precision
+    bool appendTail = false;                // add the plug-in's tail after the input's end
+    int sampleRate = 0;                     // the host's rate, files at others converted to it; 0 runs each file at its own
+    std::optional<SampleEncoding> encoding; // of the output; the input's when empty
+    std::vector<double> toneFrequencies;    // measured in and out
 };
 
 /** What was rendered. */
 struct RenderReport
 {
-    juce::String inputText, outputText;   // "48000 Hz, stereo, 24-bit WAV"
-    juce::String inputType, outputType;   // "24-bit WAV"
-    double inputRate = 0;                 // the input file's
-    double sampleRate = 0;                // the plug-in's and the output's
+    juce::String inputText, outputText; // "48000 Hz, stereo, 24-bit WAV"
+    juce::String inputType, outputType; // "24-bit WAV"
+    double inputRate = 0;               // the input file's
+    double sampleRate = 0;              // the plug-in's and the output's
     int inputChannels = 0, outputChannels = 0;
     juce::int64 inputSamples = 0, outputSamples = 0;
     std::optional<LevelMeter> inputLevels, outputLevels;
-    juce::int64 limitedSamples = 0;       // outside the output's integer range
-    bool inputCutShort = false;           // the input holds less than its header says
-    int markersLeftOut = 0;               // of the input's, which an AIFF output does not keep
+    juce::int64 limitedSamples = 0; // outside the output's integer range
+    bool inputCutShort = false;     // the input holds less than its header says
+    int markersLeftOut = 0;         // of the input's, which an AIFF output does not keep
     bool interrupted = false;
 };
 

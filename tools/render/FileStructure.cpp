@@ -21,7 +21,7 @@ juce::String chunkText (juce::uint32 name)
 constexpr juce::uint32 name (const char (&text)[5])
 {
     return juce::uint32 (juce::uint8 (text[0])) | juce::uint32 (juce::uint8 (text[1])) << 8
-         | juce::uint32 (juce::uint8 (text[2])) << 16 | juce::uint32 (juce::uint8 (text[3])) << 24;
+           | juce::uint32 (juce::uint8 (text[2])) << 16 | juce::uint32 (juce::uint8 (text[3])) << 24;
 }
 
 /** Reads the file's bytes by position; anything past the end reads as zero,
@@ -248,7 +248,7 @@ juce::String examineFlac (juce::InputStream& stream)
             continue;
         }
         if (tagMatched >= 3)
-            return {};   // the decoder gives up: a tag not followed by a stream
+            return {}; // the decoder gives up: a tag not followed by a stream
         if (x == tag[tagMatched])
         {
             matched = 0;
@@ -270,7 +270,7 @@ juce::String examineFlac (juce::InputStream& stream)
             if (next == 0xff)
                 lookahead = next;
             else if ((next >> 1) == 0x7c)
-                return {};   // a frame: no stream information
+                return {}; // a frame: no stream information
         }
         matched = 0;
     }

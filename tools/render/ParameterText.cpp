@@ -13,10 +13,10 @@ juce::StringArray unitsOf (ValueUnit unit)
 {
     switch (unit)
     {
-        case ValueUnit::decibels:  return { "dB", "" };
+        case ValueUnit::decibels: return { "dB", "" };
         case ValueUnit::kilohertz: return { "kHz", "Hz", "" };
-        case ValueUnit::onOff:     return { onOff, "" };
-        case ValueUnit::plain:     break;
+        case ValueUnit::onOff: return { onOff, "" };
+        case ValueUnit::plain: break;
     }
     return { "" };
 }
@@ -47,7 +47,7 @@ ParameterText::ParameterText (const juce::RangedAudioParameter& p)
 juce::String ParameterText::show (double plain, const juce::String& in) const
 {
     if (in == "dB")
-        return decibelText (plain, 2);   // as the editors' gain knobs show it
+        return decibelText (plain, 2); // as the editors' gain knobs show it
     if (in == "kHz")
         return shortNumber (plain) + " kHz";
     if (in == "Hz")
@@ -60,15 +60,14 @@ juce::String ParameterText::show (double plain, const juce::String& in) const
 juce::String ParameterText::rangeText() const
 {
     const auto& range = parameter.getNormalisableRange();
-    const auto span = [&] (const juce::String& in, const juce::String& separator)
-    { return show (range.start, in) + separator + show (range.end, in); };
+    const auto span = [&] (const juce::String& in, const juce::String& separator) { return show (range.start, in) + separator + show (range.end, in); };
 
     switch (unit)
     {
-        case ValueUnit::decibels:  return span ("dB", " to ") + " (linear " + span ("", " to ") + ")";
+        case ValueUnit::decibels: return span ("dB", " to ") + " (linear " + span ("", " to ") + ")";
         case ValueUnit::kilohertz: return span ("kHz", " to ") + " (" + span ("Hz", " to ") + ")";
-        case ValueUnit::onOff:     return span (onOff, " or ") + " (" + span ("", " or ") + ")";
-        case ValueUnit::plain:     break;
+        case ValueUnit::onOff: return span (onOff, " or ") + " (" + span ("", " or ") + ")";
+        case ValueUnit::plain: break;
     }
     return span ("", " to ");
 }
@@ -88,10 +87,10 @@ juce::String ParameterText::takesText() const
 
     switch (unit)
     {
-        case ValueUnit::decibels:  return "a gain in dB (" + span ("dB") + ") or a bare linear factor (" + span ("") + ")";
+        case ValueUnit::decibels: return "a gain in dB (" + span ("dB") + ") or a bare linear factor (" + span ("") + ")";
         case ValueUnit::kilohertz: return "a frequency in kHz (" + span ("kHz") + ") or Hz (" + span ("Hz") + "); a bare number is in kHz";
-        case ValueUnit::onOff:     return "on or off (or 1 or 0)";
-        case ValueUnit::plain:     break;
+        case ValueUnit::onOff: return "on or off (or 1 or 0)";
+        case ValueUnit::plain: break;
     }
     return "a bare number from " + span ("") + ", without a unit";
 }
@@ -149,7 +148,7 @@ juce::Result ParameterText::parseNumber (const juce::String& text, TypedValue& r
         const auto digits = juce::String (utf8.substr (0, length));
         const bool isDecimal = digits.containsOnly ("0123456789.+-eE") && std::isfinite (number);
         if (name == "dB" && (isDecimal || (std::isinf (number) && number < 0)))
-            result = { gainFromDecibelText (text), name };   // as a decibel slider reads the same text
+            result = { gainFromDecibelText (text), name }; // as a decibel slider reads the same text
         else if (name == "kHz" && isDecimal)
             result = { number, name };
         else if (name == "Hz" && isDecimal)
@@ -159,8 +158,10 @@ juce::Result ParameterText::parseNumber (const juce::String& text, TypedValue& r
         return juce::Result::ok();
     }
 
+    // clang-format off
     return juce::Result::fail (id + "=" + text + ": " + (units.size() > 1 ? "'" + typedUnit + "' is not a unit of " + id + ", which takes "
                                                                           : id + " has no unit; it takes ")
                                + takesText());
+    // clang-format on
 }
 } // namespace kellwyn::render

@@ -45,7 +45,7 @@ private:
 
     const juce::RangedAudioParameter& parameter;
     const ValueUnit unit;
-    juce::StringArray units;   // the editor's first; "" is a bare number
+    juce::StringArray units; // the editor's first; "" is a bare number
 };
 
 /** "%.6g": plain values as --list shows them, short but telling steps apart. */

@@ -38,8 +38,7 @@ juce::String describeParameters (ProcessorBase& processor)
         notes.add (parameter->isAutomatable() ? "default " + text.defaultText() : "read-only meter");
     }
 
-    const auto widthOf = [] (const juce::StringArray& column)
-    {
+    const auto widthOf = [] (const juce::StringArray& column) {
         int width = 0;
         for (const auto& s : column)
             width = juce::jmax (width, s.length());
@@ -99,8 +98,10 @@ juce::Result readStateFile (const RegisteredPlugin& plugin, const juce::File& fi
     if (! tree.isValid() || type != expected)
     {
         const auto* other = tree.isValid() ? findPlugin (type) : nullptr;
+        // clang-format off
         return juce::Result::fail (path + (other != nullptr ? " is a saved state of " + juce::String (other->identity.name) + ", not of "
                                                              : juce::String (" is not a saved state of ")) + expected);
+        // clang-format on
     }
     return juce::Result::ok();
 }

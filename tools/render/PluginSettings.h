@@ -10,10 +10,10 @@ namespace kellwyn::render
 struct ParameterValue
 {
     juce::String id;
-    float requested;   // the plain value asked for
-    float normalised;  // what the parameter is handed, as a host hands it
-    float applied;     // the plain value the parameter takes: on its step grid
-    juce::String requestedText, appliedText;   // both in the unit it was typed in
+    float requested;                         // the plain value asked for
+    float normalised;                        // what the parameter is handed, as a host hands it
+    float applied;                           // the plain value the parameter takes: on its step grid
+    juce::String requestedText, appliedText; // both in the unit it was typed in
 };
 
 /** What every rendered file's processor starts from: a saved state block,

@@ -40,15 +40,15 @@ private:
     const double* weightsFor (juce::int64 phase) noexcept;
 
     const int numChannels;
-    juce::int64 inputStep, outputStep;   // the rates over their greatest common divisor
-    int reach;                           // input samples each side of an output sample's time
+    juce::int64 inputStep, outputStep; // the rates over their greatest common divisor
+    int reach;                         // input samples each side of an output sample's time
     int numTaps;
-    juce::int64 tablePhases;             // rows of `weights`, one per phase, for phases 0 .. tablePhases
-    bool exactPhases;                    // a row for every phase; otherwise rows are interpolated
+    juce::int64 tablePhases; // rows of `weights`, one per phase, for phases 0 .. tablePhases
+    bool exactPhases;        // a row for every phase; otherwise rows are interpolated
     std::vector<double> weights, interpolated;
 
     Source source;
-    std::vector<std::vector<double>> history;   // input samples from index historyStart on
+    std::vector<std::vector<double>> history; // input samples from index historyStart on
     juce::int64 historyStart, historyEnd;
     std::vector<double*> fetchPointers;
     juce::int64 produced = 0;
