@@ -13,7 +13,7 @@ KELLWYN_PACKAGES=(
     libgtest-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     dpkg-dev file binutils man-db desktop-file-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 # The real hosts the test command runs the plug-ins in (tests/daw).
 KELLWYN_DAW_PACKAGES=(ardour jalv jackd2)
