@@ -12,27 +12,6 @@
 
 namespace kellwyn::lv2bench
 {
-UridMap::UridMap()
-{
-    mapData.handle = this;
-    mapData.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->map (uri); };
-    unmapData.handle = this;
-    unmapData.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<UridMap*> (handle)->unmap (urid); };
-}
-
-LV2_URID UridMap::map (const char* uri)
-{
-    const auto [entry, added] = ids.try_emplace (uri, static_cast<LV2_URID> (uris.size() + 1));
-    if (added)
-        uris.emplace_back (uri);
-    return entry->second;
-}
-
-const char* UridMap::unmap (LV2_URID urid) const
-{
-    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-}
-
 //==============================================================================
 Host::Host (double rate, int blockLength)
     : sampleRate (rate),
@@ -53,8 +32,8 @@ Host::Host (double rate, int blockLength)
     };
 
     featureStorage = {
-        { LV2_URID__map, &uridMap.mapData },
-        { LV2_URID__unmap, &uridMap.unmapData },
+        { LV2_URID__map, &uridMap.mapFeature },
+        { LV2_URID__unmap, &uridMap.unmapFeature },
         { LV2_OPTIONS__options, options.data() },
         { LV2_BUF_SIZE__boundedBlockLength, nullptr },
     };
@@ -219,22 +198,13 @@ std::vector<uint8_t> patchSetSequence (UridMap& urids, const std::vector<std::pa
 {
     std::vector<uint8_t> bytes (Host::atomCapacity);
     LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, &urids.mapData);
+    lv2_atom_forge_init (&forge, &urids.mapFeature);
     lv2_atom_forge_set_buffer (&forge, bytes.data(), bytes.size());
 
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head (&forge, &sequence, 0);
     for (const auto& [uri, value] : values)
-    {
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, urids.map (uri.c_str()));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &object);
-    }
+        lv2host::forgePatchSet (forge, urids, uri, value);
     lv2_atom_forge_pop (&forge, &sequence);
 
     const auto* head = reinterpret_cast<const LV2_Atom*> (bytes.data());

@@ -1,21 +1,21 @@
 #pragma once
 
 #include "bench/Jobs.h"
+#include "tools/lv2/HostUrids.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
-#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kellwyn::lv2bench
 {
 using bench::Setting;
+using lv2host::UridMap;
 
 /** The host's stereo block buffers, each maxBlockLength long, that every
     plug-in is connected to once. */
@@ -25,25 +25,6 @@ struct StereoBuffers
     const float* inRight;
     float* outLeft;
     float* outRight;
-};
-
-/** The URID map and unmap features: every URI gets a number for the life of the host. */
-class UridMap
-{
-public:
-    UridMap();
-    UridMap (const UridMap&) = delete;
-    UridMap& operator= (const UridMap&) = delete;
-
-    LV2_URID map (const char* uri);
-    const char* unmap (LV2_URID urid) const;
-
-    LV2_URID_Map mapData;
-    LV2_URID_Unmap unmapData;
-
-private:
-    std::unordered_map<std::string, LV2_URID> ids;
-    std::deque<std::string> uris; // stable addresses for unmap
 };
 
 /** What the host offers every plug-in: URID map and unmap, the options (sample

@@ -4,6 +4,7 @@
 // lilv makes of the metadata and what the plug-in tells the host about its
 // parameters over its control output.
 #include "HostedPlugins.h"
+#include "tools/lv2/HostUrids.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -35,28 +35,7 @@ std::set<std::string> readOnlyParameters (const std::string& pluginName)
     return {};
 }
 
-/** The host's URI map (urid:map and urid:unmap). */
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto [entry, added] = ids.emplace (uri, static_cast<LV2_URID> (uris.size() + 1));
-        if (added)
-            uris.emplace_back (uri);
-        return entry->second;
-    }
-
-    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
-    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle self, LV2_URID id) -> const char* {
-                                     const auto& known = static_cast<UridMap*> (self)->uris;
-                                     return id >= 1 && id <= known.size() ? known[id - 1].c_str() : nullptr;
-                                 } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::deque<std::string> uris; // stable addresses for unmap
-};
+using kellwyn::lv2host::UridMap;
 
 /** A parameter as the plug-in's metadata describes it. */
 struct Parameter
@@ -211,16 +190,7 @@ public:
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
         for (const auto& [uri, value] : set)
-        {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, urids.map (uri.c_str()));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
-            lv2_atom_forge_pop (&forge, &object);
-        }
+            kellwyn::lv2host::forgePatchSet (forge, urids, uri, value);
         if (askForValues)
         {
             lv2_atom_forge_frame_time (&forge, 0);
@@ -259,7 +229,7 @@ private:
             lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
             // clang-format off
             if (property != nullptr && property->type == urids.map (LV2_ATOM__URID) && value != nullptr && value->type == urids.map (LV2_ATOM__Float))
-                values[urids.unmapFeature.unmap (urids.unmapFeature.handle, reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
+                values[urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
                     = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
             // clang-format on
         }
