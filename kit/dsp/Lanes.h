@@ -54,7 +54,7 @@ void raisePeak (Lanes& peak, const Lanes& x) noexcept
     else
     {
         // The sign bits cleared (a comparison gives the integer lanes of the same width).
-        using Bits = decltype (x < x);
+        using Bits = decltype (x < peak); // NOLINT(misc-redundant-expression): only the type of a comparison is taken
         const auto magnitude = (Lanes) ((Bits) x & ~(Bits) (-Lanes {}));
         peak = peak < magnitude ? magnitude : peak;
     }
