@@ -1,9 +1,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
+// gcc names a sanitizer with a macro, clang 14 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #include <sanitizer/allocator_interface.h>
+ #define KELLWYN_HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define KELLWYN_HEAP_FROM_SANITIZER 1
+ #endif
+#endif
+
+#if defined(KELLWYN_HEAP_FROM_SANITIZER)
+// Every sanitizer's run-time library has it; gcc installs no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
  #include <malloc.h>
 #endif
@@ -15,11 +27,31 @@ namespace kellwyn::test
     included); a sanitizer's allocator reports its own count. */
 inline std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(KELLWYN_HEAP_FROM_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const auto info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
+}
+
+/** How much heap the allocator itself may come to hold per thread, counted
+    as in use, without any memory being kept by the program. glibc keeps up
+    to seven freed blocks of each of its 64 smallest sizes (up to 1 KiB) per
+    thread for that thread's next allocations, and its statistics count them
+    as in use; in a long run these caches fill size by size. Nothing when
+    they are off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0, as the test
+    command runs the unit tests) or a sanitizer counts the heap. */
+inline std::size_t allocatorCachePerThread()
+{
+#if defined(KELLWYN_HEAP_FROM_SANITIZER)
+    return 0;
+#else
+    const char* tunables = std::getenv ("GLIBC_TUNABLES");
+    if (tunables != nullptr && std::strstr (tunables, "glibc.malloc.tcache_count=0") != nullptr)
+        return 0;
+    constexpr std::size_t blocksPerSize = 7, sizes = 64, smallest = 32, step = 16;
+    return blocksPerSize * (sizes * smallest + step * sizes * (sizes - 1) / 2);
 #endif
 }
 } // namespace kellwyn::test

@@ -353,7 +353,9 @@ TEST_P (SuiteSoak, HeapStaysFlatOverALongAutomatedSessionWithTheEditorOpeningAnd
                  growth / 1024.0 / (audio.processedSeconds() / 3600.0));
 
     EXPECT_FALSE (audio.producedNonFinite());
-    EXPECT_LE (growth, double (heapBound)) << "heap grew by " << growth / 1024.0 << " KiB";
+    // The message thread and the audio thread allocate and release.
+    const auto allowed = heapBound + 2 * kellwyn::test::allocatorCachePerThread();
+    EXPECT_LE (growth, double (allowed)) << "heap grew by " << growth / 1024.0 << " KiB (allowed " << allowed / 1024 << " KiB)";
 
     expectAutomationReachesTheProcessor (*processor);
     c.withSampleType ([&] (auto sample) {
