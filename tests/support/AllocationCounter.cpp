@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/SanitizerAllocator.h"
 
 #include <cstdlib>
 #include <new>
@@ -37,15 +38,7 @@ long ScopedAllocationCounter::releases() const { return releaseCount - releasesA
 
 // The C allocator is replaced too (the framework's HeapBlock uses malloc), through
 // glibc's own entry points. Sanitizers install their own malloc, so there only
-// operator new and delete are counted. (gcc names a sanitizer with a macro,
-// clang 14 only through __has_feature.)
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define KELLWYN_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define KELLWYN_SANITIZER_ALLOCATOR 1
- #endif
-#endif
+// operator new and delete are counted.
 
 #if ! defined(KELLWYN_SANITIZER_ALLOCATOR)
 extern "C"

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "support/SanitizerAllocator.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-// gcc names a sanitizer with a macro, clang 14 only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define KELLWYN_HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define KELLWYN_HEAP_FROM_SANITIZER 1
- #endif
-#endif
-
-#if defined(KELLWYN_HEAP_FROM_SANITIZER)
+#if defined(KELLWYN_SANITIZER_ALLOCATOR)
 // Every sanitizer's run-time library has it; gcc installs no header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -27,7 +20,7 @@ namespace kellwyn::test
     included); a sanitizer's allocator reports its own count. */
 inline std::size_t heapInUse()
 {
-#if defined(KELLWYN_HEAP_FROM_SANITIZER)
+#if defined(KELLWYN_SANITIZER_ALLOCATOR)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const auto info = mallinfo2();
@@ -44,7 +37,7 @@ inline std::size_t heapInUse()
     command runs the unit tests) or a sanitizer counts the heap. */
 inline std::size_t allocatorCachePerThread()
 {
-#if defined(KELLWYN_HEAP_FROM_SANITIZER)
+#if defined(KELLWYN_SANITIZER_ALLOCATOR)
     return 0;
 #else
     const char* tunables = std::getenv ("GLIBC_TUNABLES");
