@@ -68,7 +68,9 @@ std::string checkOutput (const juce::File& output, const render::RenderReport& r
         return "the output's channels or rate are not the plug-in's";
 
     // What was carried over reads back as it was; a broadcast chunk that
-    // holds nothing at all is not written.
+    // holds nothing at all is not written, nor is a marker, comment or loop
+    // chunk that counts none (an AIFF file's empty marker chunk reads as
+    // counts of zero).
     int markersLeftOut = 0;
     const auto carried = render::carriedMetadata (input, report.sampleRate, outputFormat, markersLeftOut);
     const auto written = reader->metadataValues;
@@ -76,7 +78,9 @@ std::string checkOutput (const juce::File& output, const render::RenderReport& r
     for (const auto& key : carried.getAllKeys())
     {
         const auto value = carried[key];
-        if (! isMarkerOrBroadcast (key) || written[key] == value || (key.startsWith ("bwav") && ! broadcastWritten && (value.isEmpty() || value == "0")))
+        const bool writtenAsNothing = (key.startsWith ("bwav") && ! broadcastWritten && (value.isEmpty() || value == "0"))
+                                      || (key.startsWith ("Num") && value == "0" && ! written.containsKey (key));
+        if (! isMarkerOrBroadcast (key) || written[key] == value || writtenAsNothing)
             continue;
         return "carried over '" + key.toStdString() + "' = '" + value.toStdString() + "', read back '" + written[key].toStdString() + "'";
     }
