@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -582,6 +583,33 @@ TEST (RenderFile, RendersWhatAFileCutShortHolds)
     EXPECT_TRUE (report.inputCutShort);
     EXPECT_EQ (report.outputSamples, 300);
     EXPECT_EQ (readAudioFile (folder["out.wav"]).numSamples(), 300);
+}
+
+TEST (RenderFile, RendersWhatAFlacStreamCutShortDelivers)
+{
+    // A FLAC copy that stopped 40 % early: its stream information still
+    // counts every sample, and the framework's reader would fill the frames
+    // that are missing with silence. The output holds what the whole frames
+    // deliver, sample for sample as the whole file renders them.
+    TemporaryFolder folder;
+    const auto whole = fileBytes (".flac", makeSignal (2, 48000, 16, false));
+    ASSERT_TRUE (folder["whole.flac"].replaceWithData (whole.getData(), whole.getSize()));
+    ASSERT_TRUE (folder["cut.flac"].replaceWithData (whole.getData(), whole.getSize() * 6 / 10));
+
+    RenderReport wholeReport, cutReport;
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["whole.flac"], folder["whole.wav"], wholeReport).wasOk());
+    ASSERT_TRUE (render (zanthe(), {}, {}, folder["cut.flac"], folder["cut.wav"], cutReport).wasOk());
+    EXPECT_FALSE (wholeReport.inputCutShort);
+    EXPECT_EQ (wholeReport.outputSamples, 48000);
+    EXPECT_TRUE (cutReport.inputCutShort);
+    EXPECT_GT (cutReport.outputSamples, 48000 / 3);
+    EXPECT_LT (cutReport.outputSamples, 48000 * 6 / 10);
+
+    const auto wholeOutput = readAudioFile (folder["whole.wav"]);
+    const auto cutOutput = readAudioFile (folder["cut.wav"]);
+    ASSERT_EQ (cutOutput.numSamples(), cutReport.outputSamples);
+    for (size_t ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (std::equal (cutOutput.integers[ch].begin(), cutOutput.integers[ch].end(), wholeOutput.integers[ch].begin()));
 }
 
 TEST (RenderFile, AnAiffOutputKeepsItsInputsFirst128Markers)

@@ -88,10 +88,12 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
                 return nullptr;
             }
 
-            // WAV and AIFF hold a fixed number of bytes per sample frame.
+            // WAV and AIFF hold a fixed number of bytes per sample frame; a
+            // FLAC stream holds what its decoder delivers.
             const auto bytesPerFrame = juce::int64 (reader->numChannels) * (bits / 8);
-            const auto held = structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), file.getSize() - structure.audioStart) / bytesPerFrame
-                                                        : reader->lengthInSamples;
+            const auto held = isFlac                      ? flacFramesDecoded (file)
+                              : structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), file.getSize() - structure.audioStart) / bytesPerFrame
+                                                          : reader->lengthInSamples;
             if (cutShort != nullptr)
                 *cutShort = held < reader->lengthInSamples;
             reader->lengthInSamples = juce::jmin (reader->lengthInSamples, held);

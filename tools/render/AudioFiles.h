@@ -30,9 +30,10 @@ public:
 
     /** Opens a file for reading; on failure `error` says why. A file whose
         structure the framework's reader would mishandle is refused as
-        damaged before the reader sees it. A WAV or AIFF file cut short (a
-        recorder or a copy that stopped: its header promises more audio than
-        the file holds) reads as the audio it holds, and `cutShort` is set. */
+        damaged before the reader sees it. A file cut short (a recorder or a
+        copy that stopped: its header promises more audio than the file
+        holds, or than a FLAC stream's frames deliver) reads as the audio it
+        holds, and `cutShort` is set. */
     std::unique_ptr<juce::AudioFormatReader> openForReading (const juce::File&, juce::String& error, bool* cutShort = nullptr);
 
     /** The format an output file gets from its extension; nullptr when none. */

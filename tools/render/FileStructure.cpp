@@ -1,5 +1,8 @@
 #include "FileStructure.h"
 
+#include <FLAC/stream_decoder.h>
+
+#include <memory>
 #include <optional>
 
 namespace kellwyn::render
@@ -295,5 +298,28 @@ juce::String examineFlac (juce::InputStream& stream)
         block = info + juce::int64 (header & 0xffffff);
     }
     return {};
+}
+
+juce::int64 flacFramesDecoded (const juce::File& file)
+{
+    const std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder { FLAC__stream_decoder_new(),
+                                                                                                  FLAC__stream_decoder_delete };
+    if (decoder == nullptr)
+        return 0;
+
+    juce::int64 frames = 0;
+    const auto count = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* total) {
+        *static_cast<juce::int64*> (total) += frame->header.blocksize;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    // A frame that fails its check is lost or delivered as silence, as the
+    // framework's reader gets it; either way decoding goes on.
+    const auto ignore = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+    if (FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), count, nullptr, ignore, &frames)
+        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return 0;
+    FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
+    return frames;
 }
 } // namespace kellwyn::render

@@ -28,4 +28,10 @@ FileStructure examineWavOrAiff (juce::InputStream&);
     samples than a file of its size can hold, which the framework's reader
     would render as that much silence. Empty when there is no such damage. */
 juce::String examineFlac (juce::InputStream&);
+
+/** The sample frames the FLAC decoder delivers from the file, found by
+    decoding it once without keeping the audio. The framework's reader fills
+    whatever the stream information promises beyond them with silence.
+    None when the decoder cannot open the file. */
+juce::int64 flacFramesDecoded (const juce::File&);
 } // namespace kellwyn::render
