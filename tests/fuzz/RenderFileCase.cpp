@@ -10,6 +10,8 @@
 #include "tools/render/FileRenderer.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace kellwyn::fuzz
 {
@@ -46,11 +48,40 @@ Choice choiceFrom (std::uint8_t first, std::uint8_t second)
     return { outputExtensions[first & 3], options, plugins[(second & 7) % plugins.size()] };
 }
 
-/** The values of the markers and broadcast data, as a writer stores them. */
-bool isMarkerOrBroadcast (const juce::String& key)
+/** The values of the markers and loops, as a writer stores them. */
+bool isMarkerOrLoop (const juce::String& key)
 {
-    return key.startsWith ("bwav") || key.startsWith ("Cue") || key.startsWith ("Loop") || key.startsWith ("NumCue")
-           || key == "NumSampleLoops";
+    return key.startsWith ("Cue") || key.startsWith ("Loop") || key.startsWith ("NumCue") || key == "NumSampleLoops";
+}
+
+/** The broadcast values among `values` as the framework's WAV writer stores
+    them: each text as the whole UTF-8 characters that fit its field, and
+    none at all when the fields it looks at hold nothing (it then writes no
+    chunk, even for an originator reference). */
+juce::StringPairArray broadcastAsStored (const juce::StringPairArray& values)
+{
+    using Wav = juce::WavAudioFormat;
+    const std::pair<const char*, size_t> textFields[] = {
+        { Wav::bwavDescription, 256 },
+        { Wav::bwavOriginator, 32 },
+        { Wav::bwavOriginatorRef, 32 },
+        { Wav::bwavOriginationDate, 10 },
+        { Wav::bwavOriginationTime, 8 },
+    };
+    juce::StringPairArray stored;
+    for (const auto& key : values.getAllKeys())
+        if (key.startsWith ("bwav"))
+            stored.set (key, values[key]);
+    for (const auto& [key, size] : textFields)
+    {
+        std::vector<char> field (size + 1, 0);
+        values[key].copyToUTF8 (field.data(), field.size());
+        stored.set (key, juce::String::fromUTF8 (field.data()));
+    }
+    const bool written = stored[Wav::bwavDescription].isNotEmpty() || stored[Wav::bwavOriginator].isNotEmpty()
+                         || stored[Wav::bwavOriginationDate].isNotEmpty() || stored[Wav::bwavOriginationTime].isNotEmpty()
+                         || values[Wav::bwavCodingHistory].isNotEmpty() || values[Wav::bwavTimeReference].getLargeIntValue() != 0;
+    return written ? stored : juce::StringPairArray {};
 }
 
 std::string checkOutput (const juce::File& output, const render::RenderReport& report, const juce::AudioFormatReader& input,
@@ -67,23 +98,27 @@ std::string checkOutput (const juce::File& output, const render::RenderReport& r
     if (static_cast<int> (reader->numChannels) != outputChannels || reader->sampleRate != report.sampleRate)
         return "the output's channels or rate are not the plug-in's";
 
-    // What was carried over reads back as it was; a broadcast chunk that
-    // holds nothing at all is not written, nor is a marker, comment or loop
-    // chunk that counts none (an AIFF file's empty marker chunk reads as
-    // counts of zero).
+    // What was carried over reads back as the writer stores it. A marker,
+    // comment or loop chunk that counts none is not written (an AIFF file's
+    // empty marker chunk reads as counts of zero).
     int markersLeftOut = 0;
     const auto carried = render::carriedMetadata (input, report.sampleRate, outputFormat, markersLeftOut);
     const auto written = reader->metadataValues;
-    const bool broadcastWritten = written.containsKey (juce::WavAudioFormat::bwavTimeReference);
+    const auto mismatch = [&written] (const juce::String& key, const juce::String& value) { return "carried over '" + key.toStdString() + "' = '" + value.toStdString() + "', read back '" + written[key].toStdString() + "'"; };
+
     for (const auto& key : carried.getAllKeys())
     {
         const auto value = carried[key];
-        const bool writtenAsNothing = (key.startsWith ("bwav") && ! broadcastWritten && (value.isEmpty() || value == "0"))
-                                      || (key.startsWith ("Num") && value == "0" && ! written.containsKey (key));
-        if (! isMarkerOrBroadcast (key) || written[key] == value || writtenAsNothing)
-            continue;
-        return "carried over '" + key.toStdString() + "' = '" + value.toStdString() + "', read back '" + written[key].toStdString() + "'";
+        const bool countOfNoneLeftOut = key.startsWith ("Num") && value == "0" && ! written.containsKey (key);
+        if (isMarkerOrLoop (key) && written[key] != value && ! countOfNoneLeftOut)
+            return mismatch (key, value);
     }
+    const auto broadcast = broadcastAsStored (carried);
+    if (broadcast.size() == 0 && written.containsKey (juce::WavAudioFormat::bwavTimeReference))
+        return "a broadcast chunk was written that holds nothing carried over";
+    for (const auto& key : broadcast.getAllKeys())
+        if (written[key] != broadcast[key])
+            return mismatch (key, broadcast[key]);
     return {};
 }
 
