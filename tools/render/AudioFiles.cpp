@@ -91,7 +91,7 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
             // WAV and AIFF hold a fixed number of bytes per sample frame; a
             // FLAC stream holds what its decoder delivers.
             const auto bytesPerFrame = juce::int64 (reader->numChannels) * (bits / 8);
-            const auto held = isFlac                      ? flacFramesDecoded (file)
+            const auto held = isFlac                      ? flacFramesHeld (file, reader->lengthInSamples)
                               : structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), file.getSize() - structure.audioStart) / bytesPerFrame
                                                           : reader->lengthInSamples;
             if (cutShort != nullptr)

@@ -300,13 +300,12 @@ juce::String examineFlac (juce::InputStream& stream)
     return {};
 }
 
-juce::int64 flacFramesDecoded (const juce::File& file)
+juce::int64 flacFramesHeld (const juce::File& file, juce::int64 promised)
 {
-    const std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder { FLAC__stream_decoder_new(),
-                                                                                                  FLAC__stream_decoder_delete };
-    if (decoder == nullptr)
+    if (promised <= 0)
         return 0;
 
+    using Decoder = std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)>;
     juce::int64 frames = 0;
     const auto count = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* total) {
         *static_cast<juce::int64*> (total) += frame->header.blocksize;
@@ -315,10 +314,28 @@ juce::int64 flacFramesDecoded (const juce::File& file)
     // A frame that fails its check is lost or delivered as silence, as the
     // framework's reader gets it; either way decoding goes on.
     const auto ignore = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    const auto open = [&] {
+        Decoder decoder { FLAC__stream_decoder_new(), FLAC__stream_decoder_delete };
+        if (decoder != nullptr
+            && FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), count, nullptr, ignore, &frames)
+                   != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            decoder.reset();
+        return decoder;
+    };
 
-    if (FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), count, nullptr, ignore, &frames)
-        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    {
+        const auto probe = open();
+        if (probe == nullptr)
+            return 0;
+        if (FLAC__stream_decoder_process_until_end_of_metadata (probe.get())
+            && FLAC__stream_decoder_seek_absolute (probe.get(), static_cast<FLAC__uint64> (promised - 1)))
+            return promised;
+    }
+
+    const auto decoder = open();
+    if (decoder == nullptr)
         return 0;
+    frames = 0;
     FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
     return frames;
 }

@@ -29,9 +29,10 @@ FileStructure examineWavOrAiff (juce::InputStream&);
     would render as that much silence. Empty when there is no such damage. */
 juce::String examineFlac (juce::InputStream&);
 
-/** The sample frames the FLAC decoder delivers from the file, found by
-    decoding it once without keeping the audio. The framework's reader fills
-    whatever the stream information promises beyond them with silence.
-    None when the decoder cannot open the file. */
-juce::int64 flacFramesDecoded (const juce::File&);
+/** How many of the `promised` sample frames the FLAC decoder delivers from
+    the file: all of them when it can seek to the last one (a few frames
+    read); otherwise those it decodes from the start, without keeping the
+    audio. The framework's reader fills whatever is promised beyond them
+    with silence. None when the decoder cannot open the file. */
+juce::int64 flacFramesHeld (const juce::File&, juce::int64 promised);
 } // namespace kellwyn::render
