@@ -544,6 +544,8 @@ std::vector<DamagedFile> damagedFiles()
         { "label running past its list", withChunk (wav, "LIST", { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 0, 1, 0, 0 }, 12),
           "runs past its list" },
         { "AIFF markers past their chunk", withChunk (aiff, "MARK", { 0xff, 0xff, 0, 1 }, 4), "markers run past their chunk" },
+        { "AIFF category text running to the chunk's end", withChunk (aiff, "cate", { 0, 0, 0, 0, 'A', 'b' }, 6),
+          "category chunk does not end its texts" },
         { "FLAC header counting more samples than the file can hold", flac, "counts more samples" },
         { "sample rate of 2 MHz", kellwyn::test::wavHeader (1, 2000000, 2, 16, 0), "has a sample rate of 2000000 Hz" },
         { "sample rate of 500 Hz", kellwyn::test::wavHeader (1, 500, 2, 16, 0), "has a sample rate of 500 Hz" },
@@ -583,6 +585,18 @@ TEST (RenderFile, RendersWhatAFileCutShortHolds)
     EXPECT_TRUE (report.inputCutShort);
     EXPECT_EQ (report.outputSamples, 300);
     EXPECT_EQ (readAudioFile (folder["out.wav"]).numSamples(), 300);
+}
+
+TEST (RenderFile, TakesAnAiffCategoryChunkThatEndsItsTexts)
+{
+    TemporaryFolder folder;
+    const auto aiff = withChunk (fileBytes (".aiff", makeSignal (1, 100, 16, false)), "cate", { 0, 0, 0, 0, 'D', 'r', 'u', 'm', 's', 0 }, 10);
+    ASSERT_TRUE (folder["in.aiff"].replaceWithData (aiff.getData(), aiff.getSize()));
+
+    RenderReport report;
+    const auto result = render (zanthe(), {}, {}, folder["in.aiff"], folder["out.aiff"], report);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (report.outputSamples, 100);
 }
 
 TEST (RenderFile, RendersWhatAFlacStreamCutShortDelivers)

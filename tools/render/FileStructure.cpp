@@ -205,6 +205,14 @@ FileStructure examineAiff (Bytes& bytes)
                 if (entry > body + length)
                     return { "its " + juce::String (markers ? "markers run" : "comments run") + " past their chunk", -1 };
             }
+            else if (type == name ("cate"))
+            {
+                // The framework's reader walks the category texts after a
+                // 4-byte header up to the chunk's end without looking where
+                // it is: only a zero as the last byte stops it in time.
+                if (length < 4 || (length > 4 && bytes.u8 (body + length - 1) != 0))
+                    return { "its category chunk does not end its texts", -1 };
+            }
         }
         const auto chunkEnd = body + length;
         position = chunkEnd + (chunkEnd & 1);
