@@ -111,6 +111,7 @@ inline constexpr PluginIdentity identity {
     add_library(${processor_lib} STATIC ${ARG_SOURCES})
     target_include_directories(${processor_lib} PUBLIC "${generated}")
     target_link_libraries(${processor_lib} PUBLIC kellwyn_kit kellwyn_widgets PRIVATE kellwyn_warnings)
+    kellwyn_precompile(${processor_lib})
 
     set_property(GLOBAL APPEND PROPERTY KELLWYN_BUILT_PLUGINS ${key})
     set_property(GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_CLASS "${ARG_PROCESSOR}")
@@ -158,7 +159,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return new ${ARG_PROCESSOR}();
 }
 ")
-    target_sources(${key} PRIVATE "${generated}/${key}Factory.cpp")
+    target_sources(${processor_lib} PRIVATE "${generated}/${key}Factory.cpp")
     add_dependencies(kellwyn_plugins ${key}_All)
     target_link_libraries(${key} PRIVATE ${processor_lib} kellwyn_juce)
     # Debian's JUCE defines the LV2 URI from the product name unless it is given here.
@@ -295,4 +296,5 @@ ${entries}    };
 ")
     add_library(kellwyn_suite STATIC "${source}" "${PROJECT_SOURCE_DIR}/kit/Registry.cpp")
     target_link_libraries(kellwyn_suite PUBLIC ${libs} kellwyn_kit)
+    kellwyn_precompile(kellwyn_suite)
 endfunction()
