@@ -81,10 +81,11 @@ juce_set_vst2_sdk_path("${KELLWYN_VST2_SHIM}")
 # which the shared header does not fit fails to build (-Werror=invalid-pch)
 # rather than quietly parsing everything again; clang refuses such a header
 # by itself.
+# The DSP module is left out: it adds overloads that change what some of our
+# calls resolve to, and few units include it.
 set(KELLWYN_PRECOMPILED_HEADERS
     <juce_audio_processors/juce_audio_processors.h>
-    <juce_audio_formats/juce_audio_formats.h>
-    <juce_dsp/juce_dsp.h>)
+    <juce_audio_formats/juce_audio_formats.h>)
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/Precompiled.cpp" CONTENT "// Compiles the shared precompiled headers.\n")
 foreach(flavour kellwyn_pch kellwyn_test_pch)
     add_library(${flavour} OBJECT EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/generated/Precompiled.cpp")
@@ -106,5 +107,11 @@ function(kellwyn_precompile)
     foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
         target_precompile_headers(${target} REUSE_FROM ${from})
         target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
+        # The header is compiled as library code; a program's units are
+        # compiled the same way to use it (-fPIC after the programs' -fPIE).
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_compile_options(${target} PRIVATE -fPIC)
+        endif()
     endforeach()
 endfunction()
