@@ -36,7 +36,7 @@ foreach(format VST3 LV2 VST)
     file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/exports/${format}.map" CONTENT "{ global: ${names}; local: *; };\n")
 endforeach()
 
-set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI LV2_CLASS HELP_PAGE CONTACT
+set(_kellwyn_identity_keys NAME VERSION CODE BUNDLE_ID LV2_URI LV2_CLASS VST2_CATEGORY HELP_PAGE CONTACT
     AU_EXPORT_PREFIX AU_MAIN_TYPE AAX_IDENTIFIER AAX_CATEGORY DESCRIPTION)
 set(_kellwyn_identity_lists VST3_CATEGORIES TARGET_FORMATS)
 
@@ -47,6 +47,9 @@ function(kellwyn_identity key)
             message(FATAL_ERROR "kellwyn_identity(${key}): ${required} is required")
         endif()
     endforeach()
+    if(NOT ID_VST2_CATEGORY)
+        set(ID_VST2_CATEGORY kPlugCategEffect)   # how VST2 hosts file the plug-in
+    endif()
     string(LENGTH "${ID_CODE}" code_length)
     if(NOT code_length EQUAL 4)
         message(FATAL_ERROR "kellwyn_identity(${key}): CODE must have four characters")
@@ -139,7 +142,7 @@ inline constexpr PluginIdentity identity {
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS FALSE
-        VST2_CATEGORY kPlugCategEffect
+        VST2_CATEGORY ${ID_VST2_CATEGORY}
         VST3_CATEGORIES ${ID_VST3_CATEGORIES}
         AU_MAIN_TYPE "${ID_AU_MAIN_TYPE}"
         AU_EXPORT_PREFIX "${ID_AU_EXPORT_PREFIX}"
@@ -167,6 +170,15 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     if(TARGET ${key}_VST)
         set_target_properties(${key}_VST PROPERTIES PREFIX "")
         target_compile_options(${key}_VST PRIVATE -Wno-cpp)   # fst's #warnings
+        # The suite's VST2 entry point (kit/vst2/EntryPoint.cpp) adds what the
+        # framework's VST2 wrapper lacks and passes the rest to it: the
+        # framework's entry point is renamed for it, and the old entry point
+        # "main", which the framework defines as a call of its own, is made
+        # another name for the suite's. A framework that no longer defines its
+        # entry point under this name fails the link.
+        target_compile_definitions(${key}_VST PRIVATE VSTPluginMain=kellwyn_framework_VSTPluginMain)
+        target_link_options(${key}_VST PRIVATE "LINKER:--defsym=main=VSTPluginMain")
+        target_link_libraries(${key}_VST PRIVATE kellwyn_vst2_entry)
     endif()
     if(TARGET ${key}_Standalone)
         # The kit's entry point answers --help and --version, then starts the framework's application.

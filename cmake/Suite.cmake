@@ -1,6 +1,7 @@
 # The six deliverables of the suite. Codes and URIs are part of every saved
 # project that uses a plug-in: they never change once released. LV2_CLASS is
-# the lv2core class under which LV2 hosts file the plug-in.
+# the lv2core class under which LV2 hosts file the plug-in, VST2_CATEGORY the
+# category a VST2 host reads (kPlugCategEffect when not given).
 kellwyn_identity(Trevane
     NAME "Trevane" VERSION 3.7.1 CODE TrVn BUNDLE_ID com.kellwyn.Trevane
     LV2_URI "https://www.kellwyn.com/plugins/trevane" LV2_CLASS DynamicsPlugin
@@ -43,7 +44,7 @@ kellwyn_identity(Zanthe
     TARGET_FORMATS VST)
 kellwyn_identity(Ombrel
     NAME "Ombrel" VERSION 2.0.1 CODE OmBl BUNDLE_ID com.kellwyn.Ombrel
-    LV2_URI "https://www.kellwyn.com/plugins/ombrel" LV2_CLASS AnalyserPlugin
+    LV2_URI "https://www.kellwyn.com/plugins/ombrel" LV2_CLASS AnalyserPlugin VST2_CATEGORY kPlugCategAnalysis
     HELP_PAGE "/HelpManuals/Help-Ombrel.cshtml" CONTACT support
     DESCRIPTION "Band-level trend analyser" VST3_CATEGORIES Fx Analyzer
     AU_MAIN_TYPE kAudioUnitType_Effect AU_EXPORT_PREFIX OmbrelAU

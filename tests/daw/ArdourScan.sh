@@ -4,7 +4,7 @@
 # unique id (the plug-in code).
 #
 # Usage: ArdourScan.sh WORK PLUGIN FORMAT BINARY NAME MAKER VERSION CATEGORY INPUTS OUTPUTS CODE
-#   CATEGORY  what Ardour shows: the VST3 sub-categories joined by "|", "Effect" for VST2
+#   CATEGORY  what Ardour shows: the VST3 sub-categories joined by "|", its word for the VST2 category
 #   INPUTS    the input channel counts allowed, e.g. "2" or "1 2"
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -1,8 +1,9 @@
 // The factory presets as hosts find and load them: the .vstpreset files
 // through the framework's VST3 hosting, the presets of each LV2 bundle through
 // lilv (the framework's LV2 hosting offers them as programs, and lv2info lists
-// them). Each must give every parameter the value the in-process processor
-// holds with the preset loaded (written by kellwyn_make_reference).
+// them), the VST2 programs through the framework's VST2 hosting. Each must
+// give every parameter the value the in-process processor holds with the
+// preset loaded (written by kellwyn_make_reference).
 #include "HostScenario.h"
 #include "HostedPlugins.h"
 #include "PluginScan.h"
@@ -179,6 +180,35 @@ TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirValues)
     for (size_t i = 1; i < expected.size(); ++i)
         EXPECT_TRUE (presets.contains (expected[i].name)) << expected[i].name << " is not among lv2info's presets:\n"
                                                           << presets;
+}
+
+// VST2 hosts list a plug-in's programs as its presets: "Default", then the
+// factory presets. VST2 parameters travel normalised, as float: selecting a
+// program must give each the very value the in-process processor holds. Each
+// program is selected after another has moved the parameters, "Default" last.
+TEST_P (PresetFiles, Vst2ProgramsAreTheFactoryPresets)
+{
+    auto instance = load ("VST");
+    ASSERT_NE (instance, nullptr);
+    ASSERT_GT (expected.size(), 1u) << "no presets in the reference";
+    ASSERT_EQ (instance->getNumPrograms(), static_cast<int> (expected.size()));
+
+    for (size_t i = 1; i <= expected.size(); ++i)
+    {
+        const auto program = static_cast<int> (i % expected.size());
+        const auto& preset = expected[static_cast<size_t> (program)];
+        SCOPED_TRACE (preset.name);
+        EXPECT_EQ (instance->getProgramName (program), preset.name);
+
+        instance->setCurrentProgram (program);
+        EXPECT_EQ (instance->getCurrentProgram(), program);
+        for (const auto& value : preset.values)
+        {
+            auto* parameter = findByName (*instance, value.parameter);
+            ASSERT_NE (parameter, nullptr) << value.parameter;
+            EXPECT_EQ (parameter->getValue(), value.normalised) << value.parameter;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PresetFiles, testing::ValuesIn (allPlugins()), caseName);
