@@ -14,7 +14,10 @@
 //       channel, else prints where and by how much they differ and exits 1;
 //   kellwyn_daw_check onset FILE
 //       prints the first sample that is not silent in some channel (-1 for
-//       a silent file).
+//       a silent file);
+//   kellwyn_daw_check noise OUTPUT FRAMES
+//       writes a stereo 32-bit float WAV at 48 kHz of tones and noise in
+//       bursts from -36 to -9 dBFS, the same every time.
 #include "kit/Registry.h"
 #include "presets/Presets.h"
 
@@ -30,7 +33,8 @@ int usage()
     std::fprintf (stderr, "usage: kellwyn_daw_check expectations PLUGIN [ID=VALUE ...]\n"
                           "       kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...\n"
                           "       kellwyn_daw_check compare A B [SKIP]\n"
-                          "       kellwyn_daw_check onset FILE\n");
+                          "       kellwyn_daw_check onset FILE\n"
+                          "       kellwyn_daw_check noise OUTPUT FRAMES\n");
     return 2;
 }
 
@@ -233,6 +237,40 @@ int onset (const juce::StringArray& args)
     std::printf ("%d\n", first);
     return 0;
 }
+/** Material that every plug-in acts on: a low and a high tone with noise,
+    different in each channel, in bursts of a quarter second whose levels step
+    from -36 to -9 dBFS, so that the dynamics plug-ins both rest and work. */
+int noise (const juce::StringArray& args)
+{
+    if (args.size() != 2 || args[1].getIntValue() <= 0)
+        return usage();
+
+    constexpr double rate = 48000.0;
+    const auto frames = args[1].getIntValue();
+    juce::AudioBuffer<float> audio (2, frames);
+    juce::Random random (27);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto burst = i / static_cast<int> (rate / 4);
+        const auto level = juce::Decibels::decibelsToGain (-36.0 + 9.0 * (burst % 4));
+        const auto t = i / rate;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto tones = 0.5 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + 55.0 * channel) * t)
+                               + 0.3 * std::sin (juce::MathConstants<double>::twoPi * (6300.0 + 700.0 * channel) * t);
+            const auto hiss = 0.2 * (2.0 * random.nextDouble() - 1.0);
+            audio.setSample (channel, i, static_cast<float> (level * (tones + hiss)));
+        }
+    }
+
+    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    output.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), rate, 2, 32, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, frames))
+        return fail ("cannot write " + output.getFullPathName());
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -253,5 +291,7 @@ int main (int argc, char** argv)
         return compare (args);
     if (command == "onset")
         return onset (args);
+    if (command == "noise")
+        return noise (args);
     return usage();
 }
