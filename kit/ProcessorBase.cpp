@@ -7,8 +7,6 @@
 
 namespace kellwyn
 {
-static thread_local ProcessorBase* lastConstructed = nullptr;
-
 ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", t.defaultInput, true)
@@ -20,19 +18,9 @@ ProcessorBase::ProcessorBase (const ProcessorTraits& t, juce::AudioProcessorValu
       parameters (*this, nullptr, juce::Identifier (t.identity.name), std::move (layout)),
       preparedSampleRate (t.initialSampleRate)
 {
-    lastConstructed = this;
 }
 
-ProcessorBase::~ProcessorBase()
-{
-    if (lastConstructed == this)
-        lastConstructed = nullptr;
-}
-
-ProcessorBase* ProcessorBase::takeLastConstructed() noexcept
-{
-    return std::exchange (lastConstructed, nullptr);
-}
+ProcessorBase::~ProcessorBase() = default;
 
 const juce::String ProcessorBase::getName() const
 {
@@ -53,8 +41,22 @@ void ProcessorBase::releaseResources()
         reset();
 }
 
+void ProcessorBase::publishParameterValues()
+{
+    for (auto* parameter : getParameters())
+    {
+        // The tree's copy of a value moves only when the listeners are told.
+        const auto* own = dynamic_cast<const juce::AudioParameterFloat*> (parameter);
+        const auto* told = own != nullptr ? parameters.getRawParameterValue (own->getParameterID()) : nullptr;
+        if (told != nullptr && told->load() != own->get())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    }
+}
+
 void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
+    publishParameterValues();
+
     // copyState() first writes the latest parameter values into the tree, so a
     // value the host set a moment ago is not saved stale.
     juce::MemoryOutputStream stream (destData, false);
@@ -98,12 +100,8 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     removeNonFiniteValues (tree);
+    publishParameterValues();
     parameters.state = tree;
-}
-
-juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
-{
-    return wrapperType == wrapperType_LV2 ? nullptr : getOwnBypassParameter();
 }
 
 bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)

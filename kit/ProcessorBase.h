@@ -45,11 +45,6 @@ public:
     ProcessorBase (const ProcessorTraits&, juce::AudioProcessorValueTreeState::ParameterLayout);
     ~ProcessorBase() override;
 
-    /** The processor constructed last on the calling thread, if it still
-        exists; the next call returns nullptr. The LV2 entry points learn this
-        way which processor the framework's wrapper has just created. */
-    static ProcessorBase* takeLastConstructed() noexcept;
-
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -70,18 +65,29 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) final;
     void releaseResources() override;
 
+    /** Both publish the parameters' values first (below), so that a value a
+        host set without telling the listeners is saved, and is not taken for
+        the one a restored state brings when the tree still holds an older one. */
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Tells the parameters' listeners (the parameter tree, editors, the
+        host) of every value set without telling them: an LV2 host's control
+        ports set values on the audio thread, where listeners may not be
+        called. Any thread but the audio thread; cheap when nothing changed. */
+    void publishParameterValues();
+
     /** The plug-in's own "bypass" parameter, when its table has one, so that
-        a host's bypass acts on it and the framework adds no second one (VST3,
-        VST2). Not in LV2: the framework's LV2 wrapper would write the host's
-        "enabled" port into it on every block, overriding the plug-in's own
-        button and the value a saved project restores; the suite's LV2 entry
-        points switch it when the host's switch changes instead. */
-    juce::AudioProcessorParameter* getBypassParameter() const override;
-    /** The "bypass" parameter of the plug-in's table, nullptr when it has none. */
-    juce::AudioProcessorParameter* getOwnBypassParameter() const noexcept { return parameters.getParameter ("bypass"); }
+        a host's bypass acts on it and the framework adds no second one
+        (VST3, VST2; the suite's LV2 wrapper makes it the host's switch). */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters.getParameter ("bypass"); }
+
+    /** The range in which the broadband gain a plug-in applies moves, linear,
+        for hosts that show it as a meter (the LV2 "gain" output); empty for a
+        plug-in that applies none. */
+    virtual juce::Range<double> getAppliedGainRange() const { return {}; }
+    /** The broadband gain of the latest block, linear. Any thread. */
+    virtual double getAppliedGain() const noexcept { return 1.0; }
 
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     static bool isLayoutAllowed (BusRule, const BusesLayout&);
