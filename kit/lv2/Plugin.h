@@ -72,20 +72,20 @@ private:
     const LV2_URID_Map* const map;
     const LV2_URID stateKey, stringType;
 
-    std::vector<float*> audio;                    // inputs, then outputs
-    std::vector<const float*> inputControls;      // one per Ports::inputs
-    std::vector<float*> outputControls;           // one per Ports::outputs
+    std::vector<float*> audio;               // inputs, then outputs
+    std::vector<const float*> inputControls; // one per Ports::inputs
+    std::vector<float*> outputControls;      // one per Ports::outputs
     enum class Seen : uint8_t
     {
         nothing, // a fresh instance: the port's first value is applied
         adopt,   // restored while unconnected: the first value is taken as it stands
         value    // lastSeen holds the value last found in the port
     };
-    std::vector<Seen> seen;                       // audio thread (and a restore, which never runs beside it)
-    std::vector<uint32_t> lastSeen;               // the bits of each input port's value, where seen is Seen::value
+    std::vector<Seen> seen;         // audio thread (and a restore, which never runs beside it)
+    std::vector<uint32_t> lastSeen; // the bits of each input port's value, where seen is Seen::value
     std::unique_ptr<std::atomic<float>[]> hostValues;
-    bool hostBypassed = false;                    // the host's switch of a plug-in without a bypass of its own
-    juce::AudioBuffer<float> crossed;             // for a host that hands an input in another channel's output
+    bool hostBypassed = false;        // the host's switch of a plug-in without a bypass of its own
+    juce::AudioBuffer<float> crossed; // for a host that hands an input in another channel's output
     juce::MidiBuffer noMidi;
 
     JUCE_DECLARE_NON_COPYABLE (Plugin)
