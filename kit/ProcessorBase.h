@@ -63,6 +63,13 @@ public:
     /** Stores the rate for the information box, prepares the plug-in's own
         processing and always ends with reset(). */
     void prepareToPlay (double sampleRate, int maximumBlockSize) final;
+
+    /** Starts afresh from the values now in force, as prepareToPlay does but
+        without allocating: for a host that sets its values after preparing
+        the plug-in and before the first block (LV2 hosts may fill the control
+        ports only then). A plug-in whose gains ramp from the values it was
+        prepared with starts them here; the others reset(). */
+    virtual void startFromValuesInForce() noexcept { reset(); }
     void releaseResources() override;
 
     /** Both publish the parameters' values first (below), so that a value a

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kellwyn::lv2
 {
@@ -80,7 +81,7 @@ uint32_t bitsOf (float value) noexcept
 constexpr int crossedBlockLength = 4096;
 } // namespace
 
-Plugin::Plugin (const CreateProcessor& create, const juce::String& uri, double sampleRate, const LV2_Feature* const* features,
+Plugin::Plugin (const CreateProcessor& create, const juce::String& uri, double rate, const LV2_Feature* const* features,
                 MessageLoop messageLoop)
     : loop (messageLoop),
       messageThread (messageLoop),
@@ -89,6 +90,8 @@ Plugin::Plugin (const CreateProcessor& create, const juce::String& uri, double s
       map (featureData<const LV2_URID_Map> (features, LV2_URID__map)),
       stateKey (mapped (map, (uri + ":StateString").toRawUTF8())),
       stringType (mapped (map, LV2_ATOM__String)),
+      sampleRate (rate),
+      preparedLength (blockLength (features, map)),
       audio (static_cast<size_t> (ports.numAudioInputs() + ports.numAudioOutputs()), nullptr),
       inputControls (ports.inputs.size(), nullptr),
       outputControls (ports.outputs.size(), nullptr),
@@ -103,10 +106,9 @@ Plugin::Plugin (const CreateProcessor& create, const juce::String& uri, double s
     for (size_t i = 0; i < ports.inputs.size(); ++i)
         hostValues[i].store (std::numeric_limits<float>::quiet_NaN());
 
-    const auto length = blockLength (features, map);
-    processor->setRateAndBufferSizeDetails (sampleRate, length);
-    processor->prepareToPlay (sampleRate, length);
-    crossed.setSize (ports.numAudioOutputs(), juce::jmin (length, crossedBlockLength));
+    processor->setRateAndBufferSizeDetails (sampleRate, preparedLength);
+    processor->prepareToPlay (sampleRate, preparedLength);
+    crossed.setSize (ports.numAudioOutputs(), juce::jmin (preparedLength, crossedBlockLength));
 }
 
 Plugin::~Plugin() = default;
@@ -124,18 +126,26 @@ void Plugin::connect (uint32_t port, void* data) noexcept
 
 void Plugin::activate()
 {
-    processor->reset();
+    // What the host has put in its ports by now, and what it puts there
+    // before the first block, is where the plug-in starts, as a session's
+    // values are when a host starts playing: no ramp from the defaults.
+    applyInputControls();
+    processor->prepareToPlay (sampleRate, preparedLength);
+    starting = true;
 }
 
 void Plugin::run (uint32_t numFrames) noexcept
 {
-    applyInputControls();
+    if (applyInputControls() && std::exchange (starting, false))
+        processor->startFromValuesInForce();
+    starting = false;
     process (numFrames);
     writeOutputControls();
 }
 
-void Plugin::applyInputControls() noexcept
+bool Plugin::applyInputControls() noexcept
 {
+    bool applied = false;
     for (size_t i = 0; i < inputControls.size(); ++i)
     {
         const auto* port = inputControls[i];
@@ -158,7 +168,9 @@ void Plugin::applyInputControls() noexcept
             input.parameter->setValue (input.normalisedFrom (value)); // the parameter's atomic, nothing else
         else
             hostBypassed = ! (value > 0.0f);
+        applied = true;
     }
+    return applied;
 }
 
 void Plugin::holdRestoredValues() noexcept

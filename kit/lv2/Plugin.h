@@ -59,7 +59,8 @@ public:
     static constexpr int defaultBlockLength = 8192;
 
 private:
-    void applyInputControls() noexcept;
+    /** Applies the ports that changed; true when one did. */
+    bool applyInputControls() noexcept;
     void holdRestoredValues() noexcept;
     void process (uint32_t numFrames) noexcept;
     void writeOutputControls() noexcept;
@@ -71,6 +72,8 @@ private:
     const Ports ports;
     const LV2_URID_Map* const map;
     const LV2_URID stateKey, stringType;
+    const double sampleRate;
+    const int preparedLength;
 
     std::vector<float*> audio;               // inputs, then outputs
     std::vector<const float*> inputControls; // one per Ports::inputs
@@ -85,6 +88,7 @@ private:
     std::vector<uint32_t> lastSeen; // the bits of each input port's value, where seen is Seen::value
     std::unique_ptr<std::atomic<float>[]> hostValues;
     bool hostBypassed = false;        // the host's switch of a plug-in without a bypass of its own
+    bool starting = false;            // activated, no block run yet
     juce::AudioBuffer<float> crossed; // for a host that hands an input in another channel's output
     juce::MidiBuffer noMidi;
 

@@ -22,8 +22,9 @@ rm -rf "$work"
 mkdir -p "$work"
 lv2_environment "$work" "$bundle"
 
+# A whole number of every host's blocks (about a second).
 input="$work/input.wav"
-"$tool" noise "$input" 1.0 || exit 1
+"$tool" noise "$input" 49152 || exit 1
 # The settings on the ports, in port order, and the same numbers in the units
 # the renderer takes ("enabled" is the host's switch, at 1: processing).
 lv2file_args=() lv2apply_args=() ecasound_chain="-elv2:$uri" render_args=()

@@ -20,9 +20,9 @@
 //       takes for the settings (plain values; the others at their defaults):
 //       "symbol value unit", the unit as kellwyn-render's --set takes it
 //       (dB, kHz, on/off, or "-" for a bare number);
-//   kellwyn_daw_check noise OUTPUT SECONDS
+//   kellwyn_daw_check noise OUTPUT FRAMES
 //       writes a stereo 32-bit float WAV at 48 kHz of tones and noise in
-//       bursts from -30 to -3 dBFS, the same every time;
+//       bursts from -36 to -9 dBFS, the same every time;
 //   kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]
 //       exit 0 when the LV2 state in the Turtle file (as hosts save it, under
 //       "<URI>:StateString") gives every parameter the value the settings
@@ -46,7 +46,7 @@ int usage()
                           "       kellwyn_daw_check compare A B [SKIP]\n"
                           "       kellwyn_daw_check onset FILE\n"
                           "       kellwyn_daw_check ports PLUGIN [ID=VALUE ...]\n"
-                          "       kellwyn_daw_check noise OUTPUT SECONDS\n"
+                          "       kellwyn_daw_check noise OUTPUT FRAMES\n"
                           "       kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]\n");
     return 2;
 }
@@ -321,18 +321,18 @@ int printPorts (const juce::String& pluginName, const juce::StringArray& setting
 
 int writeNoise (const juce::StringArray& args)
 {
-    if (args.size() != 2 || args[1].getDoubleValue() <= 0.0)
+    if (args.size() != 2 || args[1].getIntValue() <= 0)
         return usage();
 
     constexpr double rate = 48000.0;
-    const auto length = static_cast<int> (args[1].getDoubleValue() * rate);
+    const auto length = args[1].getIntValue();
     juce::AudioBuffer<float> audio (2, length);
     uint32_t noise = 2463534242u;
     for (int i = 0; i < length; ++i)
     {
         // Bursts of a tenth of a second, each at its own level.
         const auto burst = i / 4800;
-        const auto level = juce::Decibels::decibelsToGain (-30.0 + 27.0 * double ((burst * 7) % 10) / 9.0);
+        const auto level = juce::Decibels::decibelsToGain (-36.0 + 27.0 * double ((burst * 7) % 10) / 9.0);
         const auto decay = std::exp (-double (i % 4800) / 1200.0);
         for (int c = 0; c < 2; ++c)
         {

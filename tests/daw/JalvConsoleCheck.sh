@@ -69,7 +69,7 @@ jackd=$!
             for meter in hostmeter gain; do
                 grep -qE "^(> )*$meter = " "$work/jalv.log" || missing+=" $meter"
             done
-            check monitors "$([ -z "$missing" ] && echo ok || echo FAIL)" "${missing:+not listed by monitors:}${missing:-jalv lists the plug-in's meters: hostmeter and gain}"
+            check monitors "$([ -z "$missing" ] && echo ok || echo FAIL)" "${missing:+not listed by monitors:}${missing:-jalv lists the meters the plug-in writes: hostmeter and gain}"
         fi
     fi
     kill -TERM $jackd 2>/dev/null

@@ -228,7 +228,7 @@ public:
             const auto* port = lilv_plugin_get_port_by_index (world.plugin, index);
             if (world.is (port, LV2_CORE__AudioPort))
             {
-                audio[index].resize (maximum);
+                audio[index].resize (static_cast<size_t> (maximum));
                 lilv_instance_connect_port (instance, index, audio[index].data());
             }
             else

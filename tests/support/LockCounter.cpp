@@ -30,8 +30,8 @@ long ScopedLockCounter::locks() const { return lockCount - locksAtStart; }
 // The program's definitions stand in front of glibc's for every caller, and
 // hand over to glibc's own, which it also exports under second names.
 #if ! defined(KELLWYN_SANITIZER_ALLOCATOR)
-__asm__ (".symver glibcMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
-__asm__ (".symver glibcMutexTryLock,__pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver glibcMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver glibcMutexTryLock,__pthread_mutex_trylock@GLIBC_2.2.5");
 
 extern "C"
 {
@@ -53,5 +53,8 @@ int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
 
 bool kellwyn::test::ScopedLockCounter::isAvailable() { return true; }
 #else
-bool kellwyn::test::ScopedLockCounter::isAvailable() { return false; }
+bool kellwyn::test::ScopedLockCounter::isAvailable()
+{
+    return false;
+}
 #endif

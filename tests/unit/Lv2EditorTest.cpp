@@ -37,7 +37,9 @@ struct HostCall
 
 void PrintTo (const HostCall& call, std::ostream* out)
 {
-    *out << (call.kind == HostCall::write ? "write " : call.kind == HostCall::grab ? "grab " : "release ") << call.port;
+    *out << (call.kind == HostCall::write ? "write " : call.kind == HostCall::grab ? "grab "
+                                                                                   : "release ")
+         << call.port;
     if (call.kind == HostCall::write)
         *out << " = " << call.value;
 }

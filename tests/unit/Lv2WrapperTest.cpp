@@ -300,7 +300,7 @@ TEST_P (Lv2Wrapper, APortValueIsWhatTheSameNumberGivesOnTheCommandLine)
                 continue;
             const auto value = values.at (input.symbol);
             const auto* unit = input.unit == kellwyn::ValueUnit::decibels ? "dB" : input.unit == kellwyn::ValueUnit::kilohertz ? "kHz"
-                                                                                                                                : "";
+                                                                                                                               : "";
             const auto text = input.unit == kellwyn::ValueUnit::onOff ? juce::String (value > 0.0f ? "on" : "off")
                                                                       : juce::String::formatted ("%.17g%s", static_cast<double> (value), unit);
             kellwyn::render::PluginSettings settings;
@@ -349,7 +349,10 @@ TEST_P (Lv2Wrapper, RunTakesNoLockAndAllocatesNothingWithEveryPortMovingEveryBlo
 }
 
 // Whichever way the host lays out its buffers, the output is the processor's
-// own for the same values and blocks, sample for sample.
+// own for the same values and blocks, sample for sample. The values the host
+// puts in the ports after activating the plug-in and before its first block
+// (as lv2file does) are where it starts, as kellwyn-render's settings are:
+// nothing ramps from the defaults.
 TEST_P (Lv2Wrapper, ProcessesExactlyLikeTheProcessorInEveryBufferLayout)
 {
     const int lengths[] = { 256, 100, 1, 256, 37, 256, 256, 300 };
@@ -361,11 +364,11 @@ TEST_P (Lv2Wrapper, ProcessesExactlyLikeTheProcessorInEveryBufferLayout)
             instance.input (symbol) = value;
 
         auto reference = GetParam()->create();
-        reference->prepareToPlay (sampleRate, anOrdinaryHost().preparedLength);
         for (const auto& input : instance.ports().inputs)
             if (! input.isEnabledSwitch)
                 kellwyn::test::setParameter (reference->parameters, input.symbol.toRawUTF8(),
                                              input.parameter->convertFrom0to1 (input.normalisedFrom (instance.input (input.symbol))));
+        reference->prepareToPlay (sampleRate, anOrdinaryHost().preparedLength);
 
         const auto inputs = instance.ports().numAudioInputs(), outputs = instance.ports().numAudioOutputs();
         std::mt19937 rng (5u);
