@@ -166,6 +166,8 @@ bool Plugin::applyInputControls() noexcept
 
         if (const auto& input = ports.inputs[i]; input.parameter != nullptr)
             input.parameter->setValue (input.normalisedFrom (value)); // the parameter's atomic, nothing else
+        else if (input.role == InputPort::Role::freeWheeling)
+            processor->setNonRealtime (value > 0.0f);
         else
             hostBypassed = ! (value > 0.0f);
         applied = true;
@@ -284,6 +286,8 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
 
     processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     holdRestoredValues();
+    if (starting)
+        processor->startFromValuesInForce(); // a session's values, restored before it plays
     return LV2_STATE_SUCCESS;
 }
 } // namespace kellwyn::lv2

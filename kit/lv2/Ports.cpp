@@ -21,7 +21,7 @@ float portNumber (ValueUnit unit, float plain)
 float InputPort::normalisedFrom (float portValue) const noexcept
 {
     auto shown = static_cast<double> (portValue);
-    if (isEnabledSwitch && ! std::isnan (shown))
+    if (role == Role::enabledSwitch && ! std::isnan (shown))
         shown = shown > 0.0 ? 0.0 : 1.0; // enabled is not bypassed
     return parameter->convertTo0to1 (static_cast<float> (plainFromShown (unit, shown)));
 }
@@ -29,7 +29,7 @@ float InputPort::normalisedFrom (float portValue) const noexcept
 float InputPort::value() const noexcept
 {
     const auto shown = portNumber (unit, parameter->convertFrom0to1 (parameter->getValue()));
-    return isEnabledSwitch ? 1.0f - shown : shown;
+    return role == Role::enabledSwitch ? 1.0f - shown : shown;
 }
 
 Ports::Ports (ProcessorBase& processor)
@@ -49,7 +49,7 @@ Ports::Ports (ProcessorBase& processor)
         if (parameter->isAutomatable())
         {
             const auto unit = valueUnitOf (*parameter);
-            inputs.push_back ({ parameter->getParameterID(), parameter->getName (1024), parameter, unit, false,
+            inputs.push_back ({ parameter->getParameterID(), parameter->getName (1024), parameter, unit, InputPort::Role::parameter,
                                 portNumber (unit, range.start), portNumber (unit, range.end),
                                 portNumber (unit, parameter->convertFrom0to1 (parameter->getDefaultValue())) });
         }
@@ -65,7 +65,8 @@ Ports::Ports (ProcessorBase& processor)
     // value; otherwise the host's alone.
     auto* bypass = dynamic_cast<juce::RangedAudioParameter*> (ownBypass);
     const auto bypassedByDefault = bypass != nullptr && bypass->convertFrom0to1 (bypass->getDefaultValue()) >= 0.5f;
-    inputs.push_back ({ "enabled", "Enabled", bypass, ValueUnit::onOff, true, 0.0f, 1.0f, bypassedByDefault ? 0.0f : 1.0f });
+    inputs.push_back ({ "enabled", "Enabled", bypass, ValueUnit::onOff, InputPort::Role::enabledSwitch, 0.0f, 1.0f, bypassedByDefault ? 0.0f : 1.0f });
+    inputs.push_back ({ "freeWheeling", "Free Wheeling", nullptr, ValueUnit::onOff, InputPort::Role::freeWheeling, 0.0f, 1.0f, 0.0f });
 
     if (const auto gain = processor.getAppliedGainRange(); ! gain.isEmpty())
         outputs.push_back ({ "gain", "Gain", nullptr, portNumber (ValueUnit::decibels, float (gain.getStart())),

@@ -9,16 +9,24 @@
 namespace kellwyn::lv2
 {
 /** An input control port: a parameter in the numbers its editor shows, or
-    the host's bypass switch. */
+    one of the host's switches. */
 struct InputPort
 {
+    enum class Role
+    {
+        parameter,
+        /** The host's bypass (lv2:enabled), 1 while the plug-in processes: the
+            plug-in's own "bypass" parameter, inverted, where it has one. */
+        enabledSwitch,
+        /** The host rendering faster than real time (lv2:freeWheeling). */
+        freeWheeling
+    };
+
     juce::String symbol, name;
-    /** nullptr for the host's switch of a plug-in without a bypass of its own. */
+    /** nullptr for a switch of the host's alone. */
     juce::RangedAudioParameter* parameter;
     ValueUnit unit;
-    /** The host's "enabled" switch, 1 while the plug-in processes. It is the
-        plug-in's own "bypass" parameter, inverted, where the plug-in has one. */
-    bool isEnabledSwitch;
+    Role role;
     float minimum, maximum, defaultValue;
 
     /** Where a port value puts the parameter (normalised): the editor's
@@ -44,9 +52,10 @@ struct OutputPort
 /** The ports of a plug-in of the suite, in index order: the audio inputs and
     outputs of its default layout (the symbols and order of earlier builds),
     then an input control port for every automatable parameter in table
-    order (a plug-in's own "bypass" as the host's switch, last), then the
-    output control ports. The wrapper and the bundle's Turtle files are both
-    made from this one list. */
+    order, then the host's switches: "enabled" (a plug-in's own "bypass") and
+    "freeWheeling", then the output control ports. The switches keep the
+    symbols of earlier builds, by which Ardour finds their saved values. The
+    wrapper and the bundle's Turtle files are both made from this one list. */
 class Ports
 {
 public:

@@ -67,8 +67,11 @@ juce::String inputPort (const InputPort& port, uint32_t index)
         << "\t\tlv2:default " << number (port.defaultValue) << " ;\n"
         << "\t\tlv2:minimum " << number (port.minimum) << " ;\n"
         << "\t\tlv2:maximum " << number (port.maximum) << " ;\n";
-    if (port.isEnabledSwitch)
+    if (port.role == InputPort::Role::enabledSwitch)
         ttl << "\t\tlv2:designation lv2:enabled ;\n";
+    if (port.role == InputPort::Role::freeWheeling)
+        ttl << "\t\tlv2:designation lv2:freeWheeling ;\n"
+            << "\t\tlv2:portProperty lv2:connectionOptional , pprop:notOnGUI ;\n";
     if (port.unit == ValueUnit::onOff)
         ttl << "\t\tlv2:portProperty lv2:toggled ;\n";
     if (const auto* unit = unitOf (port.unit))
@@ -104,6 +107,7 @@ juce::String pluginTurtle (ProcessorBase& processor, const Ports& ports)
                        "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                        "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                        "@prefix plug:  <" + uri + ":> .\n"
+                       "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                        "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                        "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                        "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -207,7 +211,8 @@ juce::String presetsTurtle (const juce::String& uri, const Ports& ports, const s
             << "\tlv2:port ";
         juce::StringArray values;
         for (size_t i = 0; i < ports.inputs.size(); ++i)
-            values.add ("[\n\t\tlv2:symbol " + quoted (ports.inputs[i].symbol) + " ;\n\t\tpset:value " + number (preset.portValues[i]) + "\n\t]");
+            if (ports.inputs[i].role != InputPort::Role::freeWheeling) // the host's to set
+                values.add ("[\n\t\tlv2:symbol " + quoted (ports.inputs[i].symbol) + " ;\n\t\tpset:value " + number (preset.portValues[i]) + "\n\t]");
         ttl << values.joinIntoString (" , ") << " ;\n"
             << "\tstate:state [\n\t\t<" << uri << ":StateString> " << quoted (preset.state.toBase64Encoding()) << "\n\t] .\n";
     }

@@ -152,10 +152,10 @@ local function checkParameters (case, insert)
         end
     end
     -- The host's own bypass is a parameter too, in VST3 and LV2 (how many
-    -- bypasses there are is checkOneBypass's matter).
-    local hostBypass = (case.format == "VST3" and "Bypass") or (isLv2 and "Enabled")
+    -- bypasses there are is checkOneBypass's matter), and LV2's free-wheeling.
+    local hostControls = { VST3 = { Bypass = true }, LV2 = { Enabled = true, ["Free Wheeling"] = true } }
     for _, name in ipairs (names) do
-        if not listed[name] and name ~= hostBypass then
+        if not listed[name] and not (hostControls[case.format] or {})[name] then
             problems[#problems + 1] = "unexpected control \"" .. name .. "\""
         end
     end

@@ -26,7 +26,8 @@ lv2_environment "$work" "$bundle"
 input="$work/input.wav"
 "$tool" noise "$input" 49152 || exit 1
 # The settings on the ports, in port order, and the same numbers in the units
-# the renderer takes ("enabled" is the host's switch, at 1: processing).
+# the renderer takes (the host's switches "enabled", at 1, and "freeWheeling"
+# are not parameters).
 lv2file_args=() lv2apply_args=() ecasound_chain="-elv2:$uri" render_args=()
 while read -r symbol value unit; do
     lv2file_args+=(-p "$symbol:$value")
@@ -34,7 +35,7 @@ while read -r symbol value unit; do
     ecasound_chain+=",$value"
     case $unit in
         dB | kHz) render_args+=(--set "$symbol=$value$unit") ;;
-        on/off) [ "$symbol" != enabled ] && render_args+=(--set "$symbol=$value") ;;
+        on/off) [ "$symbol" != enabled ] && [ "$symbol" != freeWheeling ] && render_args+=(--set "$symbol=$value") ;;
         *) render_args+=(--set "$symbol=$value") ;;
     esac
 done < <("$tool" ports "$plugin" "${settings[@]}")

@@ -19,8 +19,9 @@ rm -rf "$work"
 mkdir -p "$work"
 lv2_environment "$work" "$bundle"
 
-"$tool" ports "$plugin" >"$work/defaults.txt" || exit 1
-"$tool" ports "$plugin" "${settings[@]}" >"$work/settings.txt" || exit 1
+# Every input control port but free-wheeling, which jalv keeps to itself.
+"$tool" ports "$plugin" | grep -v '^freeWheeling ' >"$work/defaults.txt" || exit 1
+"$tool" ports "$plugin" "${settings[@]}" | grep -v '^freeWheeling ' >"$work/settings.txt" || exit 1
 commands="controls"$'\n'
 while read -r symbol value _; do
     commands+="set $symbol $value"$'\n'

@@ -22,8 +22,10 @@ work=$1 tool=$2 render=$3 plugin=$4 bundle=$5 fixture=$6
 read -r -a settings <<<"$(sed -n "s/^$plugin *| *//p" "$here/fixtures/Fixtures.txt")"
 log="$work/checks.log"
 ardour_environment "$work" LV2 "$bundle"
+# The user's own presets, where LV2 hosts look for them.
 mkdir -p "$HOME/.lv2"
 cp -r "$fixture/preset/"* "$HOME/.lv2/"
+export LV2_PATH="$HOME/.lv2:$LV2_PATH"
 : >"$log"
 "$tool" expectations "$plugin" "${settings[@]}" >"$work/expected.lua" || exit 1
 

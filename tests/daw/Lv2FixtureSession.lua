@@ -58,7 +58,8 @@ AudioEngine:set_backend ("None (Dummy)", "", "")
 local session = load_session (case.session, "fixture")
 assert (session, "Ardour could not open the fixture's session")
 settle (0.5)
-local track = session:get_tracks ():front ()
+local track
+for route in session:get_tracks ():iter () do track = route:to_track () end
 local processor = track:nth_plugin (0)
 check ("reopened", not processor:isnil () and processor:to_insert ():plugin (0):name () == case.expected.name,
        processor:isnil () and "the plug-in is missing from the reopened session" or "the plug-in is back on its track")

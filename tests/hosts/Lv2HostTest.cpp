@@ -340,17 +340,15 @@ TEST_P (Lv2HostTest, RequiresNothingAndHasOnlyAudioAndControlPorts)
 
 // Every automatable parameter is an input control port named by its id, in
 // the numbers its editor shows (gains in dB, frequencies in kHz), switches
-// toggled; the plug-in's own bypass is the host's switch (lv2:enabled, which
-// reads the other way round), and a plug-in without one still has that
-// switch. What the plug-in writes itself are output ports.
+// toggled; then the host's switches: the plug-in's own bypass is the host's
+// bypass (lv2:enabled, which reads the other way round; a plug-in without one
+// still has the switch), and lv2:freeWheeling, under the symbols earlier
+// builds had. What the plug-in writes itself are output ports.
 TEST_P (Lv2HostTest, ParametersAreControlPortsInTheEditorsNumbers)
 {
     const auto inputs = world.ports (LV2_CORE__InputPort, LV2_CORE__ControlPort);
-    ASSERT_EQ (inputs.size(), reference.parameters.size() + (std::any_of (reference.parameters.begin(), reference.parameters.end(), [] (const Parameter& p) {
-                                  return p.id == "bypass";
-                              })
-                                                                 ? 0
-                                                                 : 1));
+    const auto ownBypass = std::any_of (reference.parameters.begin(), reference.parameters.end(), [] (const Parameter& p) { return p.id == "bypass"; });
+    ASSERT_EQ (inputs.size(), reference.parameters.size() + (ownBypass ? 1 : 2));
     size_t next = 0;
     for (const auto& parameter : reference.parameters)
     {
@@ -370,11 +368,13 @@ TEST_P (Lv2HostTest, ParametersAreControlPortsInTheEditorsNumbers)
         EXPECT_EQ (world.has (port, LV2_CORE__toggled), parameter.unit == "switch");
     }
 
-    const auto* enabled = inputs.back();
+    const auto* enabled = inputs[inputs.size() - 2];
     EXPECT_EQ (world.symbol (enabled), "enabled");
     EXPECT_EQ (world.designation (enabled), LV2_CORE__enabled);
     EXPECT_TRUE (world.has (enabled, LV2_CORE__toggled));
     EXPECT_EQ (world.range (enabled)[0], 1.0f);
+    EXPECT_EQ (world.symbol (inputs.back()), "freeWheeling");
+    EXPECT_EQ (world.designation (inputs.back()), LV2_CORE__freeWheeling);
 
     std::vector<std::string> outputs, expectedOutputs = reference.meters;
     for (const auto* port : world.ports (LV2_CORE__OutputPort, LV2_CORE__ControlPort))
@@ -449,15 +449,16 @@ TEST_P (Lv2HostTest, ARestoredStateSoundsLikeTheOriginal)
 }
 
 // Hosts that apply presets through the ports (Audacity, Qtractor, lv2file -P)
-// find a value for every input control port in each preset, and hosts that
-// restore them find the state as well.
+// find a value for every input control port in each preset (but the host's
+// own free-wheeling), and hosts that restore them find the state as well.
 TEST_P (Lv2HostTest, PresetsCarryEveryPortValueAndTheState)
 {
     auto* presets = lilv_plugin_get_related (world.plugin, world.node (LV2_PRESETS__Preset));
     ASSERT_GT (lilv_nodes_size (presets), 0u);
     std::vector<std::string> expected;
     for (const auto* port : world.ports (LV2_CORE__InputPort, LV2_CORE__ControlPort))
-        expected.push_back (world.symbol (port));
+        if (world.designation (port) != LV2_CORE__freeWheeling)
+            expected.push_back (world.symbol (port));
 
     LILV_FOREACH (nodes, i, presets)
     {

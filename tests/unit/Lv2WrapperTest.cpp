@@ -220,7 +220,7 @@ std::map<juce::String, float> portValuesAt (const kellwyn::lv2::Ports& ports, fl
 {
     std::map<juce::String, float> values;
     for (const auto& input : ports.inputs)
-        if (! input.isEnabledSwitch)
+        if (input.role == InputPort::Role::parameter)
             values[input.symbol] = input.minimum + share * (input.maximum - input.minimum);
     return values;
 }
@@ -296,7 +296,7 @@ TEST_P (Lv2Wrapper, APortValueIsWhatTheSameNumberGivesOnTheCommandLine)
 
         for (const auto& input : instance.ports().inputs)
         {
-            if (input.isEnabledSwitch)
+            if (input.role != InputPort::Role::parameter)
                 continue;
             const auto value = values.at (input.symbol);
             const auto* unit = input.unit == kellwyn::ValueUnit::decibels ? "dB" : input.unit == kellwyn::ValueUnit::kilohertz ? "kHz"
@@ -365,7 +365,7 @@ TEST_P (Lv2Wrapper, ProcessesExactlyLikeTheProcessorInEveryBufferLayout)
 
         auto reference = GetParam()->create();
         for (const auto& input : instance.ports().inputs)
-            if (! input.isEnabledSwitch)
+            if (input.role == InputPort::Role::parameter)
                 kellwyn::test::setParameter (reference->parameters, input.symbol.toRawUTF8(),
                                              input.parameter->convertFrom0to1 (input.normalisedFrom (instance.input (input.symbol))));
         reference->prepareToPlay (sampleRate, anOrdinaryHost().preparedLength);
