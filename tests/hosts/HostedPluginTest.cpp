@@ -94,7 +94,9 @@ TEST_P (HostedPluginTest, ProcessesExactlyLikeTheProcessorInFloatAndDouble)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    const auto reference = readReference<float> (*GetParam().plugin, "float.f32");
+    // In LV2 the values set before the first block are where it starts.
+    const auto isLv2 = juce::String (GetParam().format) == "LV2";
+    const auto reference = readReference<float> (*GetParam().plugin, isLv2 ? "lv2.f32" : "float.f32");
     ASSERT_FALSE (reference.empty());
     EXPECT_EQ (hostcheck::run<float> (*instance), reference);
 

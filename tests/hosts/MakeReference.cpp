@@ -15,8 +15,8 @@ static bool write (const juce::File& file, const std::vector<Sample>& samples)
 
 /** One line per preset ("preset", name) followed by one per parameter: name,
     normalised value, plain value and the range's ends, to float precision;
-    then one per LV2 input control port: "port", its name, its value and its
-    range's ends. */
+    then one per LV2 input control port of a parameter (not the host's
+    switches): "port", its name, its value and its range's ends. */
 static juce::String presetValues (const kellwyn::RegisteredPlugin& plugin)
 {
     const auto number = [] (float value) {
@@ -40,8 +40,9 @@ static juce::String presetValues (const kellwyn::RegisteredPlugin& plugin)
                      << number (range.convertFrom0to1 (parameter->getValue())) << "\t" << number (range.start) << "\t" << number (range.end) << "\n";
             }
         for (const auto& input : kellwyn::lv2::Ports (*processor).inputs)
-            text << "port\t" << input.name << "\t" << number (input.parameter != nullptr ? input.value() : input.defaultValue) << "\t"
-                 << number (input.minimum) << "\t" << number (input.maximum) << "\n";
+            if (input.role == kellwyn::lv2::InputPort::Role::parameter)
+                text << "port\t" << input.name << "\t" << number (input.value()) << "\t" << number (input.minimum) << "\t"
+                     << number (input.maximum) << "\n";
     }
     return text;
 }
@@ -119,6 +120,15 @@ int main (int argc, char** argv)
             names.add (parameter->getName (100));
         if (! dir.getChildFile ("parameters.txt").replaceWithText (names.joinIntoString ("\n"))
             || ! dir.getChildFile ("lv2-ports.txt").replaceWithText (parameterTable (*processor)))
+        {
+            std::fprintf (stderr, "cannot write into %s\n", dir.getFullPathName().toRawUTF8());
+            return 1;
+        }
+
+        // An LV2 host's values, set before the first block, are where the
+        // plug-in starts (kit/lv2): no ramp from those it was prepared with.
+        auto lv2 = plugin.create();
+        if (! write (dir.getChildFile ("lv2.f32"), kellwyn::hostcheck::run<float> (*lv2, [&] { lv2->startFromValuesInForce(); })))
         {
             std::fprintf (stderr, "cannot write into %s\n", dir.getFullPathName().toRawUTF8());
             return 1;
