@@ -40,8 +40,10 @@ class Parameter final : public juce::AudioParameterFloat
 public:
     using juce::AudioParameterFloat::AudioParameterFloat;
 
-    /** One step per interval of the range, as hosts have always been told. */
-    int getNumSteps() const override { return RangedAudioParameter::getNumSteps(); }
+    /** One step per interval of the range, as hosts have always been told
+        (the framework's tree parameter counted them so; AudioParameterFloat
+        reports its default count, which is skipped on purpose). */
+    int getNumSteps() const override { return RangedAudioParameter::getNumSteps(); } // NOLINT(bugprone-parent-virtual-call)
 };
 
 /** Builds the layout in table order. */
