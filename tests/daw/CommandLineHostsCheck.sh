@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # An LV2 plug-in in the command-line LV2 hosts Debian ships, each rendering a
 # file with the settings on the plug-in's control ports: lv2apply (lilv's,
-# one frame per run()), lv2file (blocks of 512) and ecasound (-elv2, blocks
-# of 1024, every port given in order). Each file must equal kellwyn-render's
-# at the same settings and block size, sample for sample. Hosts that offer
+# one frame per run()), lv2file (blocks of 512; and with the first factory
+# preset, -P) and ecasound (-elv2, blocks of 1024, every port given in order).
+# Each file must equal kellwyn-render's at the same settings (or preset) and
+# block size, sample for sample. Hosts that offer
 # the plug-in little: lv2apply offers no options, lv2file no bounded block
 # lengths and its maximum as an 8-byte integer.
 #
@@ -40,19 +41,26 @@ while read -r symbol value unit; do
     esac
 done < <("$tool" ports "$plugin" "${settings[@]}")
 
-# rendered HOST BLOCK: compares the host's file with kellwyn-render's.
+# rendered CHECK BLOCK STATUS [RENDER_ARGUMENT...]: compares the host's file
+# (CHECK.wav) with kellwyn-render's at the same settings (or the arguments
+# given) and block size.
 rendered() {
-    local host=$1 block=$2 status=$3 result
-    if [ "$status" -ne 0 ] || [ ! -s "$work/$host.wav" ]; then
-        check "$host" FAIL "$host ended with status $status (see $work/$host.log)"
-    elif ! "$render" "$plugin" "$input" -o "$work/render-$block.wav" --block "$block" -q "${render_args[@]}" >>"$work/render.log" 2>&1; then
-        check "$host" FAIL "kellwyn-render failed (see $work/render.log)"
-    elif result=$("$tool" compare "$work/$host.wav" "$work/render-$block.wav"); then
-        check "$host" ok "renders what kellwyn-render renders with $block-frame blocks at the same settings: $result"
+    local name=$1 block=$2 status=$3 result
+    local arguments=("${@:4}")
+    [ ${#arguments[@]} -gt 0 ] || arguments=("${render_args[@]}")
+    if [ "$status" -ne 0 ] || [ ! -s "$work/$name.wav" ]; then
+        check "$name" FAIL "the host ended with status $status (see $work/$name.log)"
+    elif ! "$render" "$plugin" "$input" -o "$work/render-$name.wav" --block "$block" -q "${arguments[@]}" >>"$work/render.log" 2>&1; then
+        check "$name" FAIL "kellwyn-render failed (see $work/render.log)"
+    elif result=$("$tool" compare "$work/$name.wav" "$work/render-$name.wav"); then
+        check "$name" ok "renders what kellwyn-render renders with $block-frame blocks at the same settings: $result"
     else
-        check "$host" FAIL "against kellwyn-render with $block-frame blocks at the same settings: $result"
+        check "$name" FAIL "against kellwyn-render with $block-frame blocks at the same settings: $result"
     fi
 }
+
+# The plug-in's first factory preset, which lv2file applies through the ports.
+preset=$("$tool" expectations "$plugin" | sed -n 's/.*presets = { "\([^"]*\)".*/\1/p')
 
 {
     timeout 120 lv2apply -i "$input" -o "$work/lv2apply.wav" "${lv2apply_args[@]}" "$uri" >"$work/lv2apply.log" 2>&1
@@ -62,6 +70,10 @@ rendered() {
     timeout 60 ecasound -q -z:nodb -b:1024 -f:f32_le,2,48000 -i "$input" -f:f32_le,2,48000 -o "$work/ecasound.wav" "$ecasound_chain" \
         >"$work/ecasound.log" 2>&1
     rendered ecasound 1024 $?
+    if [ -n "$preset" ]; then
+        timeout 60 lv2file -i "$input" -o "$work/lv2file-preset.wav" -b 512 --ignore-clipping -P "$preset" "$uri" >"$work/lv2file-preset.log" 2>&1
+        rendered lv2file-preset 512 $? --preset "$preset"
+    fi
 } >"$log"
 
 verdict "$plugin.LV2.command-line" "$log"
