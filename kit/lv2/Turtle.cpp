@@ -131,7 +131,7 @@ juce::String pluginTurtle (ProcessorBase& processor, const Ports& ports)
                        "\tlv2:minorVersion " + version[1] + " ;\n"
                        "\tlv2:microVersion " + version[2] + " ;\n"
                        "\tui:ui <" + uri + ":UI> ;\n"
-                       "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
+                       "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
                        "\tlv2:extensionData state:interface ;\n"
                        "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
                        "\tpg:mainInput plug:input_group_1 ;\n"
