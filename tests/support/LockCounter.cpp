@@ -7,12 +7,6 @@ namespace
 {
 thread_local int countingDepth = 0;
 thread_local long lockCount = 0;
-
-void noteLock() noexcept
-{
-    if (countingDepth > 0)
-        ++lockCount;
-}
 } // namespace
 
 namespace kellwyn::test
@@ -32,6 +26,15 @@ long ScopedLockCounter::locks() const { return lockCount - locksAtStart; }
 #if ! defined(KELLWYN_SANITIZER_ALLOCATOR)
 __asm__(".symver glibcMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
 __asm__(".symver glibcMutexTryLock,__pthread_mutex_trylock@GLIBC_2.2.5");
+
+namespace
+{
+void noteLock() noexcept
+{
+    if (countingDepth > 0)
+        ++lockCount;
+}
+} // namespace
 
 extern "C"
 {
