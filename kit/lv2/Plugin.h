@@ -21,12 +21,18 @@ namespace kellwyn::lv2
     but the parameter's own atomic value: no allocation, lock or call into
     the framework's listeners on the audio thread. The parameter tree and an
     open editor learn of the value on another thread: the editor's idle call
-    and every state save publish it (ProcessorBase::publishParameterValues).
+    and every state save and restore publish it
+    (ProcessorBase::publishParameterValues). With no editor open nothing but
+    the tree listens, so nothing else needs to run for it.
 
     A restored state and the host's ports: a port the host sets after the
     restore wins; one that still holds the value it held when the state was
     restored is not applied, so a state saved by a build before control ports
-    (or by a host that saves none) keeps its values. */
+    (or by a host that saves none) keeps its values.
+
+    The values in the ports, or a state restored, between activate() and the
+    first block are where the plug-in starts (startFromValuesInForce), as
+    with a session's values when a host starts playing. */
 class Plugin
 {
 public:
