@@ -10,12 +10,12 @@ struct FileStructure
 {
     /** Why the file is refused: damage that the framework's reader would
         mishandle (loop for ever on a chunk running past the end, ask for
-        gigabytes, read a count of entries past the chunk that holds them);
-        empty when there is none. Audio running past the end is a file cut
-        short, not damage. */
+        gigabytes, read a count of entries past the chunk that holds them,
+        find no audio where the chunks lead); empty when there is none.
+        Audio running past the end is a file cut short, not damage. */
     juce::String damage;
 
-    /** Where the audio starts; -1 when the file has none, or is no WAV or AIFF file. */
+    /** Where the audio starts; -1 when the file is damaged or no WAV or AIFF file. */
     juce::int64 audioStart = -1;
 };
 
