@@ -646,6 +646,8 @@ std::vector<DamagedFile> damagedFiles()
           "list of labels ends in part of one" },
         { "chunk of odd size not padded before the audio", wavWithChunkBeforeItsAudio ("junk", { 1, 2, 3 }, 3, false),
           "no 'data' chunk is where its chunks' sizes lead" },
+        { "empty chunk before the audio, where the reader stops", wavWithChunkBeforeItsAudio ("junk", {}, 0, true),
+          "its chunks end at an empty 'junk' chunk before the audio" },
         { "AIFF without sound data", withoutSoundData (aiff), "no 'SSND' chunk is where its chunks' sizes lead" },
         { "RF64 without its size table", [] {
              auto rf64 = rf64File (0, 0, 10);

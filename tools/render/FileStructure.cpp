@@ -177,6 +177,13 @@ FileStructure examineWav (Bytes& bytes, bool isRf64)
                         return { damage, -1 };
             }
         }
+        else if (length == 0)
+        {
+            // The reader stops at an empty chunk it skips.
+            if (structure.audioStart < 0)
+                return { "its chunks end at an empty " + chunkText (type) + " chunk before the audio", -1 };
+            break;
+        }
         position = next;
     }
     if (structure.audioStart < 0)
