@@ -648,6 +648,8 @@ std::vector<DamagedFile> damagedFiles()
           "no 'data' chunk is where its chunks' sizes lead" },
         { "empty chunk before the audio, where the reader stops", wavWithChunkBeforeItsAudio ("junk", {}, 0, true),
           "its chunks end at an empty 'junk' chunk before the audio" },
+        { "second data chunk, which the reader would take alone", wavWithChunkBeforeItsAudio ("data", { 1, 0, 2, 0 }, 4, true),
+          "its audio is in two 'data' chunks" },
         { "AIFF without sound data", withoutSoundData (aiff), "no 'SSND' chunk is where its chunks' sizes lead" },
         { "RF64 without its size table", [] {
              auto rf64 = rf64File (0, 0, 10);
@@ -768,6 +770,26 @@ TEST (RenderFile, TakesAnAiffCategoryChunkThatEndsItsTexts)
     const auto result = render (zanthe(), {}, {}, folder["in.aiff"], folder["out.aiff"], report);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (report.outputSamples, 100);
+}
+
+TEST (RenderFile, RendersNoMoreThanAnAiffSoundDataChunkHolds)
+{
+    // The common chunk counts one frame more than the sound data chunk
+    // holds, and another chunk follows: the framework's reader would take
+    // that frame from the next chunk's bytes.
+    auto aiff = fileBytes (".aiff", makeSignal (1, 100, 16, false));
+    const std::string_view bytes (static_cast<const char*> (aiff.getData()), aiff.getSize());
+    putInt (aiff, bytes.find ("COMM") + 10, 101, true);
+    aiff = withChunk (aiff, "APPL", { 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f }, 8);
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder["in.aiff"].replaceWithData (aiff.getData(), aiff.getSize()));
+
+    RenderReport report;
+    const auto result = render (zanthe(), { "enablehigh=off" }, {}, folder["in.aiff"], folder["out.aiff"], report);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (report.outputSamples, 100);
+    EXPECT_TRUE (report.inputCutShort);
+    EXPECT_EQ (readAudioFile (folder["out.aiff"]).integers, makeSignal (1, 100, 16, false).integers);
 }
 
 TEST (RenderFile, RendersWhatAFlacStreamCutShortDelivers)

@@ -88,6 +88,11 @@ juce::String noAudio (const char (&chunk)[5])
     return "no " + chunkText (name (chunk)) + " chunk is where its chunks' sizes lead";
 }
 
+juce::String twoAudioChunks (const char (&chunk)[5])
+{
+    return "its audio is in two " + chunkText (name (chunk)) + " chunks";
+}
+
 /** The sub-chunks of a WAV file's list of labels, notes and regions, up to
     `end`: the list's end with its padding byte, where the reader's walk
     stops. The reader takes any bytes left before that end for one more
@@ -147,14 +152,20 @@ FileStructure examineWav (Bytes& bytes, bool isRf64)
 
         if (type == name ("data"))
         {
+            // The reader would take the last, leaving the others out.
+            if (structure.audioStart >= 0)
+                return { twoAudioChunks ("data"), -1 };
             // Audio may run past the end: a file cut short.
             structure.audioStart = body;
-            if (isRf64 && rf64DataLength > 0)
+            structure.audioEnd = body + length;
+            if (isRf64)
             {
                 // The reader adds the padding byte to the size as it is.
                 if (rf64DataLength > largestPosition - body - 1)
                     return { "its size table gives the audio more bytes than any file can hold", -1 };
-                next = body + rf64DataLength + (rf64DataLength & 1);
+                structure.audioEnd = body + rf64DataLength;
+                if (rf64DataLength > 0)
+                    next = body + rf64DataLength + (rf64DataLength & 1);
             }
         }
         else if (std::find (std::begin (readChunks), std::end (readChunks), type) != std::end (readChunks))
@@ -212,7 +223,10 @@ FileStructure examineAiff (Bytes& bytes)
             const auto offset = juce::int64 (static_cast<juce::int32> (bytes.u32be (body)));
             if (length < 8 || offset < 0 || 8 + offset > length)
                 return { "its sound data chunk has no room for the audio it points to", -1 };
+            if (structure.audioStart >= 0)
+                return { twoAudioChunks ("SSND"), -1 };
             structure.audioStart = body + 8 + offset;
+            structure.audioEnd = body + length;
         }
         else if (std::find (std::begin (readChunks), std::end (readChunks), type) != std::end (readChunks))
         {

@@ -15,8 +15,10 @@ struct FileStructure
         Audio running past the end is a file cut short, not damage. */
     juce::String damage;
 
-    /** Where the audio starts; -1 when the file is damaged or no WAV or AIFF file. */
-    juce::int64 audioStart = -1;
+    /** Where the audio starts and where its chunk says it ends (which may be
+        past the end of the file); -1 when the file is damaged or no WAV or
+        AIFF file. */
+    juce::int64 audioStart = -1, audioEnd = -1;
 };
 
 /** Walks the chunks of a file that begins as a WAV or AIFF file, as the
