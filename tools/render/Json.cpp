@@ -6,9 +6,9 @@ namespace
 {
 constexpr int indentStep = 2;
 
-void writeEscaped (juce::OutputStream& out, juce::uint32 codeUnit)
+void writeEscaped (juce::OutputStream& out, int codeUnit)
 {
-    out << "\\u" << juce::String::toHexString (static_cast<int> (codeUnit)).paddedLeft ('0', 4);
+    out << "\\u" << juce::String::toHexString (codeUnit).paddedLeft ('0', 4);
 }
 
 void writeText (juce::OutputStream& out, const juce::String& text)
@@ -16,17 +16,17 @@ void writeText (juce::OutputStream& out, const juce::String& text)
     out << '"';
     for (auto t = text.getCharPointer(); ! t.isEmpty();)
     {
-        const auto c = static_cast<juce::uint32> (t.getAndAdvance());
+        const auto c = t.getAndAdvance();
         if (c == '"' || c == '\\')
             out << '\\' << static_cast<char> (c);
         else if (c >= 0x20 && c < 0x7f)
             out << static_cast<char> (c);
         else if (c < 0x10000)
-            writeEscaped (out, c); // the C0 and C1 controls and DEL among them
+            writeEscaped (out, static_cast<int> (c)); // the C0 and C1 controls and DEL among them
         else
         {
-            writeEscaped (out, 0xd800 + ((c - 0x10000) >> 10));
-            writeEscaped (out, 0xdc00 + ((c - 0x10000) & 0x3ff));
+            writeEscaped (out, static_cast<int> (0xd800 + ((c - 0x10000) >> 10)));
+            writeEscaped (out, static_cast<int> (0xdc00 + ((c - 0x10000) & 0x3ff)));
         }
     }
     out << '"';
