@@ -24,6 +24,10 @@ source "$here/HostEnvironment.sh"
 
 work=$1 tool=$2 render=$3 plugin=$4 format=$5 ardour_type=$6 channels=$7 binary=$8 lv2_class=$9 changes=${10}
 settings=("${@:11}")
+set_options=()
+for setting in "${settings[@]}"; do
+    set_options+=(--set "$setting")
+done
 case_id="$plugin.$format.$([ "$channels" = 1 ] && echo mono || echo stereo)"
 log="$work/checks.log"
 
@@ -98,7 +102,7 @@ render_and_compare() {
     for phase in 256 272 240; do
         prefix=$(((block - phase) % block))
         "$tool" stage "$work/staged.wav" $((position + prefix)) $((total + prefix)) "$start" "$length" "${sources[@]}" &&
-            "$render" "$plugin" "$work/staged.wav" -o "$work/rendered.wav" --block "$block" -q $(printf -- '--set %s ' "${settings[@]}") ||
+            "$render" "$plugin" "$work/staged.wav" -o "$work/rendered.wav" --block "$block" -q "${set_options[@]}" ||
             return 1
         if result=$("$tool" compare "$exported" "$work/rendered.wav" "$prefix"); then
             echo "equals kellwyn-render at the same settings with $block-sample blocks from sample $phase on: $result"
