@@ -14,6 +14,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/Checks.sh"
 source "$here/HostEnvironment.sh"
+in_private_shm "${BASH_SOURCE[0]}" "$@"
 
 work=$1 checker=$2 tool=$3 plugin=$4 bundle=$5 uri=$6 title=$7
 colours=("${@:8}")
