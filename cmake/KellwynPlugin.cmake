@@ -114,6 +114,7 @@ inline constexpr PluginIdentity identity {
     add_library(${processor_lib} STATIC ${ARG_SOURCES})
     target_include_directories(${processor_lib} PUBLIC "${generated}")
     target_link_libraries(${processor_lib} PUBLIC kellwyn_kit kellwyn_widgets PRIVATE kellwyn_warnings)
+    kellwyn_precompile(${processor_lib})
 
     set_property(GLOBAL APPEND PROPERTY KELLWYN_BUILT_PLUGINS ${key})
     set_property(GLOBAL PROPERTY KELLWYN_${key}_PROCESSOR_CLASS "${ARG_PROCESSOR}")
@@ -163,7 +164,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return new ${ARG_PROCESSOR}();
 }
 ")
-    target_sources(${key} PRIVATE "${generated}/${key}Factory.cpp")
+    target_sources(${processor_lib} PRIVATE "${generated}/${key}Factory.cpp")
     add_dependencies(kellwyn_plugins ${key}_All)
     target_link_libraries(${key} PRIVATE ${processor_lib} kellwyn_juce)
     if("LV2" IN_LIST KELLWYN_FORMATS)
@@ -224,6 +225,7 @@ extern \"C\" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_
     set(bundle "${CMAKE_CURRENT_BINARY_DIR}/${key}_artefacts/$<CONFIG>/LV2/${product}.lv2")
     add_library(${key}_LV2 MODULE "${generated}/${key}Lv2.cpp")
     target_link_libraries(${key}_LV2 PRIVATE ${processor_lib} kellwyn_lv2 kellwyn_juce)
+    kellwyn_precompile(${key}_LV2)
     set_target_properties(${key}_LV2 PROPERTIES OUTPUT_NAME "${product}" LIBRARY_OUTPUT_DIRECTORY "${bundle}")
 
     set(binary "${CMAKE_SHARED_MODULE_PREFIX}${product}${CMAKE_SHARED_MODULE_SUFFIX}")
@@ -314,4 +316,5 @@ ${entries}    };
 ")
     add_library(kellwyn_suite STATIC "${source}" "${PROJECT_SOURCE_DIR}/kit/Registry.cpp")
     target_link_libraries(kellwyn_suite PUBLIC ${libs} kellwyn_kit)
+    kellwyn_precompile(kellwyn_suite)
 endfunction()

@@ -104,6 +104,34 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     parameters.state = tree;
 }
 
+/** The output channels that have no input of their own get the mono input,
+    or silence after more than one input. */
+template <typename Sample>
+static void passInputsThrough (const juce::AudioProcessor& processor, juce::AudioBuffer<Sample>& buffer)
+{
+    const auto inputs = processor.getMainBusNumInputChannels();
+    const auto outputs = juce::jmin (processor.getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int ch = inputs; ch < outputs; ++ch)
+    {
+        if (inputs == 1)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
+        else
+            buffer.clear (ch, 0, numSamples);
+    }
+}
+
+void ProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputsThrough (*this, buffer);
+}
+
+void ProcessorBase::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    passInputsThrough (*this, buffer);
+}
+
 bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)
 {
     const auto in = layouts.getMainInputChannelSet();

@@ -96,6 +96,13 @@ public:
     /** The broadband gain of the latest block, linear. Any thread. */
     virtual double getAppliedGain() const noexcept { return 1.0; }
 
+    /** A host's bypass of a plug-in without a bypass of its own: the audio
+        passes as it came in, and a mono input goes to both outputs, as the
+        plug-ins that widen mono pass it at their defaults. (The framework's
+        own would leave the second output silent, the sound hard left.) */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     static bool isLayoutAllowed (BusRule, const BusesLayout&);
 

@@ -45,11 +45,14 @@ export_session() {
 # `block - phase` samples of silence first so that its blocks begin there too
 # (the session's silence before the recording keeps the first block silent).
 render_and_compare() {
-    local phase prefix result first=""
+    local phase prefix result first="" setting set_options=()
+    for setting in "${settings[@]}"; do
+        set_options+=(--set "$setting")
+    done
     for phase in 256 272 240; do
         prefix=$(((block - phase) % block))
         "$tool" stage "$work/staged.wav" $((position + prefix)) $((total + prefix)) "$start" "$length" "${sources[@]}" &&
-            "$render" "$plugin" "$work/staged.wav" -o "$work/rendered.wav" --block "$block" -q $(printf -- '--set %s ' "${settings[@]}") ||
+            "$render" "$plugin" "$work/staged.wav" -o "$work/rendered.wav" --block "$block" -q "${set_options[@]}" ||
             return 1
         if result=$("$tool" compare "$exported" "$work/rendered.wav" "$prefix"); then
             echo "equals kellwyn-render at the same settings with $block-sample blocks from sample $phase on: $result"

@@ -12,6 +12,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/Checks.sh"
 source "$here/HostEnvironment.sh"
+in_private_shm "${BASH_SOURCE[0]}" "$@"
 
 work=$1 checker=$2 bundle=$3 uri=$4 title=$5
 colours=("${@:6}")

@@ -11,6 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/Checks.sh"
 source "$here/HostEnvironment.sh"
+in_private_shm "${BASH_SOURCE[0]}" "$@"
 
 work=$1 tool=$2 plugin=$3 bundle=$4 uri=$5
 settings=("${@:6}")

@@ -513,6 +513,21 @@ INSTANTIATE_TEST_SUITE_P (DynamicsKit, AutomationReset, testing::Values (ResetCa
 TEST (AutomationTimer, RecordsTheGainByItselfFromConstructionOn)
 {
     FixedGainProcessor processor;
+    // Waits for the timer thread's recording itself; the limit only keeps a
+    // timer that never records from holding up the run.
+    struct Recording : juce::AudioProcessorParameter::Listener
+    {
+        explicit Recording (juce::RangedAudioParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~Recording() override { parameter.removeListener (this); }
+        void parameterValueChanged (int, float normalised) override
+        {
+            if (std::abs (parameter.convertFrom0to1 (normalised) - 0.5f) <= 1.0e-3f)
+                recorded.signal();
+        }
+        void parameterGestureChanged (int, bool) override {}
+        juce::RangedAudioParameter& parameter;
+        juce::WaitableEvent recorded;
+    } recording (*processor.parameters.getParameter ("dynamics"));
     processor.prepareToPlay (48000.0, 32);
     processor.getAutomation().setMode (AutomationMode::write);
     processor.lawGain = 0.5;
@@ -520,11 +535,9 @@ TEST (AutomationTimer, RecordsTheGainByItselfFromConstructionOn)
     auto buffer = noise<float> (2, 32, 3u);
     processor.processBlock (buffer, midi);
 
+    EXPECT_TRUE (recording.recorded.wait (60000));
+    processor.getAutomation().stop();
     const auto* recorded = processor.parameters.getRawParameterValue ("dynamics");
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (std::abs (recorded->load() - 0.5f) > 1.0e-3f && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (5);
-
     EXPECT_NEAR (recorded->load(), 0.5f, 1.0e-3f);
 }
 

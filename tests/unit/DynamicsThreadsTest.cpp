@@ -73,10 +73,21 @@ TEST (DynamicsThreads, AudioTimerAndMessageThreadShareTheProcessorSafely)
         }
     });
 
+    // Each mode lasts at least ten rounds of the editor's work and, however
+    // the three threads are scheduled on a loaded machine, until what it is
+    // there for has happened: outside Read mode the gain law moves the gain,
+    // so the timer sends the host meter on every tick (two ticks are waited
+    // for), Write mode records a gesture, and the meter has seen the gain
+    // both lifted and reduced before the first Write mode ends.
+    const auto& ballistics = gainMeter.getBallistics();
     for (const auto mode : { AutomationMode::write, AutomationMode::read, AutomationMode::off, AutomationMode::write })
     {
         selector.getButton (mode).setToggleState (true, juce::sendNotification);
-        for (int i = 0; i < 10; ++i)
+        const auto sentBefore = hostMeter.values.load();
+        for (int i = 0; i < 10 || (mode != AutomationMode::read && hostMeter.values.load() < sentBefore + 2)
+                        || (mode == AutomationMode::write && dynamics.gestures.load() == 0)
+                        || ballistics.getPeakGain() <= 1.0 || ballistics.getPeakFade() >= 0.9;
+             ++i)
         {
             runMessageLoop (15);
             inputMeter.refresh();
@@ -95,6 +106,6 @@ TEST (DynamicsThreads, AudioTimerAndMessageThreadShareTheProcessorSafely)
 
     EXPECT_GT (dynamics.gestures.load(), 0); // written in Write mode
     EXPECT_GT (hostMeter.values.load(), 0);
-    EXPECT_GT (gainMeter.getBallistics().getPeakGain(), 1.0); // the meter saw the articulation boost...
-    EXPECT_LT (gainMeter.getBallistics().getPeakFade(), 0.9); // ...and the reduction
+    EXPECT_GT (ballistics.getPeakGain(), 1.0); // the meter saw the articulation boost...
+    EXPECT_LT (ballistics.getPeakFade(), 0.9); // ...and the reduction
 }

@@ -30,7 +30,14 @@ public:
         worker.join();
     }
 
-    long processedBlocks() const { return blocks.load(); }
+    /** Waits until the thread has processed another block, so that the two
+        threads have overlapped whatever the scheduler did. */
+    void waitForNextBlock() const
+    {
+        const auto seen = blocks.load();
+        while (blocks.load() == seen)
+            std::this_thread::yield();
+    }
 
 private:
     void run (bool automate)
@@ -81,9 +88,8 @@ TEST (EditorLifecycle, OpensAndClosesAHundredTimesWhileTheHostProcessesAndAutoma
         {
             openPaintAndClose (processor);
             processor.updateTrackProperties ({ "Track " + juce::String (i), juce::Colour (0xff000000u | juce::uint32 (i * 0x020304)) });
+            audio.waitForNextBlock();
         }
-
-        EXPECT_GT (audio.processedBlocks(), 1);
     }
 
     EXPECT_EQ (processor.getActiveEditor(), nullptr);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -332,10 +331,11 @@ TEST (Ombrel, HandOverIsRaceFreeWithAnEditorConsuming)
     std::thread audio ([&] {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         long n = 0;
 
-        while (consumed.load() < 30 && std::chrono::steady_clock::now() < deadline)
+        // Until the display has taken 30 frames, however long the two threads
+        // take to get there on a loaded machine.
+        while (consumed.load() < 30)
         {
             for (int i = 0; i < 256; ++i, ++n)
             {
@@ -367,7 +367,6 @@ TEST (Ombrel, HandOverIsRaceFreeWithAnEditorConsuming)
     }
     audio.join();
 
-    EXPECT_GE (consumed.load(), 30);
     EXPECT_EQ (malformed.load(), 0);
 }
 

@@ -225,22 +225,15 @@ void processTone (kellwyn::ProcessorBase& processor, double amplitude, int block
     }
 }
 
-/** Waits, with the 20 ms timer running, until `done` holds or a second passed. */
-template <typename Condition>
-bool within1Second (Condition&& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 1000;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (5);
-    return done();
-}
-
 /** The meters read the signal, Write records the gain applied into
-    "dynamics" and Read replays it. */
+    "dynamics" and Read replays it. The 20 ms timer is stopped and its ticks
+    are driven here, one per block, so what is checked does not depend on
+    when the timer thread gets to run. */
 template <typename Sample, typename Processor>
 void expectDynamicsStillWork (Processor& processor)
 {
     auto& automation = processor.getAutomation();
+    automation.stop();
     const auto& meters = processor.getMeterFeed();
     auto* dynamics = processor.parameters.getParameter ("dynamics");
     const auto* recorded = processor.parameters.getRawParameterValue ("dynamics");
@@ -254,33 +247,47 @@ void expectDynamicsStillWork (Processor& processor)
     automation.setMode (AutomationMode::write);
     processTone<Sample> (processor, 0.5, 20);
     const auto applied = meters.getDisplayGain();
+    automation.publish();
     const auto step = dynamics->getNormalisableRange().interval; // the recorded value lies on the parameter's grid
-    EXPECT_TRUE (within1Second ([&] { return std::abs (recorded->load() - applied) <= 0.5 * step + 1.0e-6; }))
-        << "recorded " << recorded->load() << ", applied " << applied;
+    EXPECT_NEAR (recorded->load(), applied, 0.5 * step + 1.0e-6);
 
+    // The replayed gain is posted by the next tick and taken by the next
+    // block, which ramps to it; a second of blocks is more than enough.
     automation.setMode (AutomationMode::read);
     const auto replayed = dynamics->convertFrom0to1 (0.3f);
     dynamics->setValueNotifyingHost (0.3f);
-    EXPECT_TRUE (within1Second ([&] {
+    constexpr int blocksInASecond = int (sampleRate) / 512;
+    int block = 0;
+    for (; block < blocksInASecond && std::abs (meters.getDisplayGain() - replayed) >= 1.0e-6; ++block)
+    {
+        automation.publish();
         processTone<Sample> (processor, 0.05, 1);
-        return std::abs (meters.getDisplayGain() - replayed) < 1.0e-6;
-    })) << "applied "
-        << meters.getDisplayGain() << ", replayed " << replayed;
+    }
+    EXPECT_LT (block, blocksInASecond) << "applied " << meters.getDisplayGain() << ", replayed " << replayed;
     automation.setMode (AutomationMode::off);
 }
 
-/** Frames still reach the display. */
+/** Frames still reach the display. Every frame is taken as soon as it is
+    ready, so none is dropped: the second frame handed over after the tone
+    starts holds nothing but the tone, wherever the collecting position was
+    when the session ended. */
 template <typename Sample>
 void expectFramesStillArrive (OmbrelAudioProcessor& processor)
 {
     auto& frames = processor.getFrames();
     frames.consume ([] (const auto&) {});
-    processTone<Sample> (processor, 0.5, 17);
     float peak = 0.0f;
-    // clang-format off
-    EXPECT_TRUE (frames.consume ([&] (const kellwyn::ombrel::FrameView& frame)
-                                 { peak = juce::FloatVectorOperations::findMaximum (frame.left, kellwyn::ombrel::frameSize); }));
-    // clang-format on
+    int framesTaken = 0;
+    for (int block = 0; block < 17 && framesTaken < 2; ++block) // 17 blocks of 512 hold two whole frames
+    {
+        processTone<Sample> (processor, 0.5, 1);
+        // clang-format off
+        if (frames.consume ([&] (const kellwyn::ombrel::FrameView& frame)
+                            { peak = juce::FloatVectorOperations::findMaximum (frame.left, kellwyn::ombrel::frameSize); }))
+            ++framesTaken;
+        // clang-format on
+    }
+    EXPECT_EQ (framesTaken, 2);
     EXPECT_GT (peak, 0.4f);
 }
 
