@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kit/ValueText.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kellwyn::bench
@@ -39,10 +41,10 @@ inline void setUpForItsJob (juce::AudioProcessorValueTreeState& parameters, cons
         if (pluginName.equalsIgnoreCase (juce::String (job.ours.plugin)))
             for (const auto& setting : job.ours.settings)
             {
-                const juce::String id (setting.name);
-                auto* parameter = parameters.getParameter (id);
+                auto* parameter = parameters.getParameter (juce::String (setting.name));
                 jassert (parameter != nullptr);
-                parameter->setValueNotifyingHost (parameters.getParameterRange (id).convertTo0to1 (setting.value));
+                const auto plain = kellwyn::plainFromShown (kellwyn::valueUnitOf (*parameter), setting.value);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
             }
 }
 

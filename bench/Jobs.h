@@ -5,10 +5,9 @@
 
 namespace kellwyn::bench
 {
-/** A parameter value given by name, in the plug-in's own units: for an LV2
-    plug-in a control input port's symbol, or the last part of a parameter
-    URI it lists as patch:writable (as plug-ins built with JUCE do); for the
-    suite's processors the parameter id. */
+/** A value given by name: for an LV2 plug-in a control input port's symbol
+    and the port's own units; for the suite's plug-ins the parameter id and
+    the numbers its editor shows (dB, kHz), which are their LV2 ports too. */
 struct Setting
 {
     std::string name;
@@ -37,29 +36,29 @@ struct Job
 
 inline std::vector<Job> comparisonJobs()
 {
-    constexpr float minus6dB = 0.501187f, minus18dB = 0.125893f, minus24dB = 0.0630957f;
+    constexpr float minus18dB = 0.125893f, minus24dB = 0.0630957f, minus6dB = 0.501187f; // peers' linear gains
 
     return {
         { "trim + high-pass (-6 dB, 80 Hz, 12 dB/oct)",
-          { "Zanthe", "Zanthe", { { "trim", minus6dB }, { "highpasshz", 0.08f }, { "higpassq", 0.7071f }, { "enablehigh", 1 }, { "enablelow", 0 } } },
+          { "Zanthe", "Zanthe", { { "trim", -6 }, { "highpasshz", 0.08f }, { "higpassq", 0.7071f }, { "enablehigh", 1 }, { "enablelow", 0 } } },
           { { "swh butthigh", "http://plugin.org.uk/swh-plugins/butthigh_iir", { { "cutoff", 80 }, { "resonance", 0.7071f } } },
             { "Calf Filter", "http://calf.sourceforge.net/plugins/Filter", { { "mode", 3 }, { "freq", 80 }, { "res", 0.7071f }, { "level_in", minus6dB } } } } },
 
         { "compressor (-18 dB, 4:1)",
-          { "Morlisk", "Morlisk", { { "threshold", minus18dB }, { "ratio", 4 } } },
+          { "Morlisk", "Morlisk", { { "threshold", -18 }, { "ratio", 4 } } },
           { { "swh sc4", "http://plugin.org.uk/swh-plugins/sc4", { { "threshold", -18 }, { "ratio", 4 }, { "attack", 10 }, { "release", 100 } } },
             { "Calf Compressor", "http://calf.sourceforge.net/plugins/Compressor", { { "threshold", minus18dB }, { "ratio", 4 }, { "attack", 10 }, { "release", 100 } } },
             { "ZamCompX2", "urn:zamaudio:ZamCompX2", { { "thr", -18 }, { "rat", 4 }, { "att", 10 }, { "rel", 100 } } },
             { "LSP Compressor", "http://lsp-plug.in/plugins/lv2/compressor_stereo", { { "al", minus18dB }, { "cr", 4 }, { "at", 10 }, { "rt", 100 } } } } },
 
         { "transient (attacks lifted)",
-          { "Trevane", "Trevane", { { "threshold", minus18dB } } },
+          { "Trevane", "Trevane", { { "threshold", -18 } } },
           { { "mda Transient", "http://drobilla.net/plugins/mda/Transient", { { "attack", 0.75f } } },
             { "swh Transient", "http://plugin.org.uk/swh-plugins/transient", { { "attack", 0.5f } } },
             { "Calf Transient", "http://calf.sourceforge.net/plugins/TransientDesigner", { { "attack_boost", 0.5f } } } } },
 
         { "de-esser (-24 dB, 4.5 kHz)",
-          { "Vesk", "Vesk", { { "threshold", minus24dB }, { "highpasshz", 4.5f } } },
+          { "Vesk", "Vesk", { { "threshold", -24 }, { "highpasshz", 4.5f } } },
           { { "mda DeEss", "http://drobilla.net/plugins/mda/DeEss", {} },
             { "Calf Deesser", "http://calf.sourceforge.net/plugins/Deesser", { { "threshold", minus24dB }, { "f1_freq", 4500 } } } } },
 

@@ -68,7 +68,9 @@ endfunction()
 # kellwyn_add_plugin(<Key> PROCESSOR <class> HEADER <header> SOURCES <files...>)
 #   <key>_processor  static library: the processor (and editor) code, linked by
 #                    the plug-in formats, the tests, the benchmark and the tools.
-#   <Key>            JUCE's plug-in target, with <Key>_VST3, _LV2, _VST, _Standalone.
+#   <Key>            JUCE's plug-in target, with <Key>_VST3, _VST, _Standalone.
+#   <Key>_LV2        the LV2 bundle: the suite's own LV2 wrapper (kit/lv2) with
+#                    the plug-in's generated entry points, and its Turtle files.
 function(kellwyn_add_plugin key)
     cmake_parse_arguments(ARG "" "PROCESSOR;HEADER" "SOURCES" ${ARGN})
     get_property(known GLOBAL PROPERTY KELLWYN_SUITE_KEYS)
@@ -100,7 +102,8 @@ namespace kellwyn::${lower}
 {
 inline constexpr PluginIdentity identity {
     \"${ID_NAME}\", \"${ID_VERSION}\", ${version_code}, \"${ID_CODE}\", \"${ID_BUNDLE_ID}\",
-    \"${KELLWYN_MAKER_NAME}\", \"${KELLWYN_MAKER_WEBSITE}\", \"${ID_HELP_PAGE}\", \"${contact}\"
+    \"${KELLWYN_MAKER_NAME}\", \"${KELLWYN_MAKER_WEBSITE}\", \"${ID_HELP_PAGE}\", \"${contact}\",
+    \"${ID_DESCRIPTION}\", \"${ID_LV2_URI}\", \"${ID_LV2_CLASS}\"
 };
 }
 ")
@@ -126,6 +129,9 @@ inline constexpr PluginIdentity identity {
 
     # File and bundle names have no spaces; hosts show the plug-in's name as it is.
     string(REPLACE " " "" product "${ID_NAME}")
+    # LV2 is the suite's own wrapper (below), not the framework's.
+    set(framework_formats ${KELLWYN_FORMATS})
+    list(REMOVE_ITEM framework_formats LV2)
     juce_add_plugin(${key}
         PRODUCT_NAME "${product}"
         PLUGIN_NAME "${ID_NAME}"
@@ -148,8 +154,7 @@ inline constexpr PluginIdentity identity {
         AU_EXPORT_PREFIX "${ID_AU_EXPORT_PREFIX}"
         AAX_IDENTIFIER "${ID_AAX_IDENTIFIER}"
         AAX_CATEGORY ${ID_AAX_CATEGORY}
-        LV2URI "${ID_LV2_URI}"
-        FORMATS ${KELLWYN_FORMATS}
+        FORMATS ${framework_formats}
         COPY_PLUGIN_AFTER_BUILD FALSE)
 
     # The wrappers only need the factory function; everything else is in the
@@ -165,8 +170,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     target_sources(${processor_lib} PRIVATE "${generated}/${key}Factory.cpp")
     add_dependencies(kellwyn_plugins ${key}_All)
     target_link_libraries(${key} PRIVATE ${processor_lib} kellwyn_juce)
-    # Debian's JUCE defines the LV2 URI from the product name unless it is given here.
-    target_compile_definitions(${key} PUBLIC JucePlugin_LV2URI="${ID_LV2_URI}")
+    if("LV2" IN_LIST KELLWYN_FORMATS)
+        _kellwyn_add_lv2(${key} "${product}" "${ID_NAME}" "${header}" ${ARG_PROCESSOR} ${processor_lib} "${generated}")
+    endif()
     if(TARGET ${key}_VST)
         set_target_properties(${key}_VST PROPERTIES PREFIX "")
         target_compile_options(${key}_VST PRIVATE -Wno-cpp)   # fst's #warnings
@@ -194,41 +200,67 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
             set_property(TARGET ${key}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
         endif()
     endforeach()
-    _kellwyn_add_presets(${key} "${product}" "${ID_NAME}" "${ID_LV2_URI}")
-    if(TARGET ${key}_LV2)
-        # The suite's LV2 entry points (kit/lv2/EntryPoints.cpp) add what the
-        # framework's LV2 wrapper lacks, and pass the rest to it: its entry
-        # points are renamed for them. A framework that no longer defines
-        # them under these names fails the link.
-        target_compile_definitions(${key}_LV2 PRIVATE
-            lv2_descriptor=kellwyn_framework_lv2_descriptor
-            lv2ui_descriptor=kellwyn_framework_lv2ui_descriptor)
-        target_link_libraries(${key}_LV2 PRIVATE kellwyn_lv2_entry)
-        # Runs after the framework's step that writes the bundle's Turtle files.
-        # The script is a link dependency: when it changes, the binary is linked
-        # again, and both steps run again.
-        set(mend "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MendLv2Metadata.cmake")
-        add_custom_command(TARGET ${key}_LV2 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "URI=${ID_LV2_URI}" -D "CLASS=${ID_LV2_CLASS}" -P "${mend}"
-            VERBATIM)
-        set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS "${mend}")
-    endif()
+    _kellwyn_add_presets(${key} "${product}" "${ID_NAME}")
     _kellwyn_install_plugin(${key} ${product})
 endfunction()
 
-# The plug-in's factory presets in each format's files, written from the
-# suite's preset table (presets/) by kellwyn_preset_files:
-#   build/presets/LV2/<Name>/             presets.ttl and the manifest's part,
-#                                         added to the bundle after each link
-#   build/presets/VST3/<Maker>/<Name>/    <Preset>.vstpreset, laid out as the
-#                                         VST3 preset folders are
-function(_kellwyn_add_presets key product name uri)
-    set(lv2_folder "${CMAKE_BINARY_DIR}/presets/LV2/${product}")
+# The LV2 bundle <Key>_artefacts/<config>/LV2/<Product>.lv2/, as the framework
+# laid it out: lib<Product>.so, the suite's LV2 wrapper (kellwyn_lv2, compiled
+# once for all plug-ins) with entry points generated here, and the Turtle
+# files that kellwyn_lv2_bundle writes from the same wrapper's view of the
+# plug-in, written again whenever the tool changes (it links every processor
+# and the presets).
+function(_kellwyn_add_lv2 key product name header processor_class processor_lib generated)
+    string(TOLOWER "${key}" lower)
+    file(CONFIGURE OUTPUT "${generated}/${key}Lv2.cpp" CONTENT
+"#include \"${header}\"
+#include \"${key}Identity.h\"
+#include \"kit/lv2/Descriptors.h\"
+
+namespace
+{
+const kellwyn::lv2::Descriptors descriptors { kellwyn::${lower}::identity, [] () -> std::unique_ptr<kellwyn::ProcessorBase> {
+    return std::make_unique<${processor_class}>();
+} };
+}
+
+extern \"C\" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+{
+    return descriptors.plugin (index);
+}
+
+extern \"C\" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    return descriptors.editor (index);
+}
+")
+    set(bundle "${CMAKE_CURRENT_BINARY_DIR}/${key}_artefacts/$<CONFIG>/LV2/${product}.lv2")
+    add_library(${key}_LV2 MODULE "${generated}/${key}Lv2.cpp")
+    target_link_libraries(${key}_LV2 PRIVATE ${processor_lib} kellwyn_lv2 kellwyn_juce)
+    kellwyn_precompile(${key}_LV2)
+    set_target_properties(${key}_LV2 PROPERTIES OUTPUT_NAME "${product}" LIBRARY_OUTPUT_DIRECTORY "${bundle}")
+
+    set(binary "${CMAKE_SHARED_MODULE_PREFIX}${product}${CMAKE_SHARED_MODULE_SUFFIX}")
+    set(turtle "${bundle}/manifest.ttl" "${bundle}/dsp.ttl" "${bundle}/ui.ttl" "${bundle}/presets.ttl")
+    add_custom_command(OUTPUT ${turtle}
+        COMMAND kellwyn_lv2_bundle "${name}" "${bundle}" "${binary}"
+        DEPENDS kellwyn_lv2_bundle
+        COMMENT "Writing the LV2 bundle files of ${name}"
+        VERBATIM)
+    add_custom_target(${key}_LV2_Turtle DEPENDS ${turtle})
+    add_dependencies(${key}_LV2 ${key}_LV2_Turtle)
+    add_dependencies(${key}_All ${key}_LV2)
+endfunction()
+
+# The plug-in's factory presets as VST3 preset files, written from the
+# suite's preset table (presets/) by kellwyn_preset_files into
+# build/presets/VST3/<Maker>/<Name>/<Preset>.vstpreset, laid out as the VST3
+# preset folders are. (The LV2 bundle carries its own: _kellwyn_add_lv2.)
+function(_kellwyn_add_presets key product name)
     set(vst3_folder "${CMAKE_BINARY_DIR}/presets/VST3/${KELLWYN_MAKER_NAME}/${name}")
     set(written "${CMAKE_BINARY_DIR}/presets/${product}.written")
     add_custom_command(OUTPUT "${written}"
-        BYPRODUCTS "${lv2_folder}/presets.ttl" "${lv2_folder}/manifest.ttl"
-        COMMAND kellwyn_preset_files "${name}" "${lv2_folder}" "${uri}" "${vst3_folder}" "${KELLWYN_MAKER_CODE}"
+        COMMAND kellwyn_preset_files "${name}" "${vst3_folder}" "${KELLWYN_MAKER_CODE}"
         COMMAND "${CMAKE_COMMAND}" -E touch "${written}"
         DEPENDS kellwyn_preset_files
         COMMENT "Writing the factory presets of ${name}"
@@ -236,18 +268,6 @@ function(_kellwyn_add_presets key product name uri)
     add_custom_target(${key}_Presets DEPENDS "${written}")
     add_dependencies(${key}_All ${key}_Presets)
 
-    if(TARGET ${key}_LV2)
-        # After the framework's step that writes the Turtle files, and before
-        # the step that mends them. A changed preset file links the binary
-        # again, so that both run again.
-        set(add_presets "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/AddLv2Presets.cmake")
-        add_dependencies(${key}_LV2 ${key}_Presets)
-        add_custom_command(TARGET ${key}_LV2 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -D "BUNDLE=$<TARGET_FILE_DIR:${key}_LV2>" -D "PRESETS=${lv2_folder}" -P "${add_presets}"
-            VERBATIM)
-        set_property(TARGET ${key}_LV2 APPEND PROPERTY LINK_DEPENDS
-            "${add_presets}" "${lv2_folder}/presets.ttl" "${lv2_folder}/manifest.ttl")
-    endif()
     if(TARGET ${key}_VST3)
         install(DIRECTORY "${vst3_folder}/" DESTINATION "${KELLWYN_INSTALL_DIR_VST3_PRESETS}/${KELLWYN_MAKER_NAME}/${name}"
             FILES_MATCHING PATTERN "*.vstpreset")

@@ -16,5 +16,8 @@ struct PluginIdentity
     const char* website;      // scheme and host
     const char* helpPath;     // path of the online help page, empty when none
     const char* contactEmail; // address shown in the information box
+    const char* description;  // one line: what the plug-in does
+    const char* lv2Uri;       // the plug-in's LV2 URI; its editor's is this with ":UI"
+    const char* lv2Class;     // the lv2core class hosts file it under ("FilterPlugin")
 };
 } // namespace kellwyn

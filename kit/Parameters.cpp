@@ -51,28 +51,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout (std::in
 
     for (const auto& spec : specs)
     {
-        const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+        const auto attributes = juce::AudioParameterFloatAttributes()
                                     .withLabel (spec.label)
                                     .withAutomatable (spec.automatable)
                                     .withCategory (spec.category);
 
         // Version hint 1: the identifiers and their meaning date from the first release.
-        layout.add (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+        layout.add (std::make_unique<Parameter> (
             juce::ParameterID { spec.id, 1 }, spec.name, spec.range(), spec.defaultValue, attributes));
     }
 
     return layout;
 }
 
-static std::atomic<float>& rawValueOf (juce::AudioProcessorValueTreeState& tree, const char* id)
+static const juce::AudioParameterFloat& parameterOf (juce::AudioProcessorValueTreeState& tree, juce::StringRef id)
 {
-    auto* raw = tree.getRawParameterValue (id);
-    jassert (raw != nullptr); // every handle names a parameter of the table
-    return *raw;
+    auto* parameter = dynamic_cast<const juce::AudioParameterFloat*> (tree.getParameter (id));
+    jassert (parameter != nullptr); // every handle names a parameter of the table
+    return *parameter;
 }
 
-ParameterHandle::ParameterHandle (juce::AudioProcessorValueTreeState& tree, const char* id)
-    : value (rawValueOf (tree, id))
+ParameterHandle::ParameterHandle (juce::AudioProcessorValueTreeState& tree, juce::StringRef id)
+    : parameter (parameterOf (tree, id))
 {
 }
 } // namespace kellwyn

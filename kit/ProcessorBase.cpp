@@ -53,8 +53,22 @@ void ProcessorBase::releaseResources()
         reset();
 }
 
+void ProcessorBase::publishParameterValues()
+{
+    for (auto* parameter : getParameters())
+    {
+        // The tree's copy of a value moves only when the listeners are told.
+        const auto* own = dynamic_cast<const juce::AudioParameterFloat*> (parameter);
+        const auto* told = own != nullptr ? parameters.getRawParameterValue (own->getParameterID()) : nullptr;
+        if (told != nullptr && told->load() != own->get())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    }
+}
+
 void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
+    publishParameterValues();
+
     // copyState() first writes the latest parameter values into the tree, so a
     // value the host set a moment ago is not saved stale.
     juce::MemoryOutputStream stream (destData, false);
@@ -98,12 +112,36 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     removeNonFiniteValues (tree);
+    publishParameterValues();
     parameters.state = tree;
 }
 
-juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
+/** The output channels that have no input of their own get the mono input,
+    or silence after more than one input. */
+template <typename Sample>
+static void passInputsThrough (const juce::AudioProcessor& processor, juce::AudioBuffer<Sample>& buffer)
 {
-    return wrapperType == wrapperType_LV2 ? nullptr : getOwnBypassParameter();
+    const auto inputs = processor.getMainBusNumInputChannels();
+    const auto outputs = juce::jmin (processor.getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int ch = inputs; ch < outputs; ++ch)
+    {
+        if (inputs == 1)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
+        else
+            buffer.clear (ch, 0, numSamples);
+    }
+}
+
+void ProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputsThrough (*this, buffer);
+}
+
+void ProcessorBase::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    passInputsThrough (*this, buffer);
 }
 
 bool ProcessorBase::isLayoutAllowed (BusRule rule, const BusesLayout& layouts)

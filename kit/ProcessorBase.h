@@ -46,7 +46,7 @@ public:
     ~ProcessorBase() override;
 
     /** The processor constructed last on the calling thread, if it still
-        exists; the next call returns nullptr. The LV2 entry points learn this
+        exists; the next call returns nullptr. The VST2 entry point learns this
         way which processor the framework's wrapper has just created. */
     static ProcessorBase* takeLastConstructed() noexcept;
 
@@ -68,20 +68,45 @@ public:
     /** Stores the rate for the information box, prepares the plug-in's own
         processing and always ends with reset(). */
     void prepareToPlay (double sampleRate, int maximumBlockSize) final;
+
+    /** Starts afresh from the values now in force, as prepareToPlay does but
+        without allocating: for a host that sets its values after preparing
+        the plug-in and before the first block (LV2 hosts may fill the control
+        ports only then). A plug-in whose gains ramp from the values it was
+        prepared with starts them here; the others reset(). */
+    virtual void startFromValuesInForce() noexcept { reset(); }
     void releaseResources() override;
 
+    /** Both publish the parameters' values first (below), so that a value a
+        host set without telling the listeners is saved, and is not taken for
+        the one a restored state brings when the tree still holds an older one. */
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Tells the parameters' listeners (the parameter tree, editors, the
+        host) of every value set without telling them: an LV2 host's control
+        ports set values on the audio thread, where listeners may not be
+        called. Any thread but the audio thread; cheap when nothing changed. */
+    void publishParameterValues();
+
     /** The plug-in's own "bypass" parameter, when its table has one, so that
-        a host's bypass acts on it and the framework adds no second one (VST3,
-        VST2). Not in LV2: the framework's LV2 wrapper would write the host's
-        "enabled" port into it on every block, overriding the plug-in's own
-        button and the value a saved project restores; the suite's LV2 entry
-        points switch it when the host's switch changes instead. */
-    juce::AudioProcessorParameter* getBypassParameter() const override;
-    /** The "bypass" parameter of the plug-in's table, nullptr when it has none. */
-    juce::AudioProcessorParameter* getOwnBypassParameter() const noexcept { return parameters.getParameter ("bypass"); }
+        a host's bypass acts on it and the framework adds no second one
+        (VST3, VST2; the suite's LV2 wrapper makes it the host's switch). */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters.getParameter ("bypass"); }
+
+    /** The range in which the broadband gain a plug-in applies moves, linear,
+        for hosts that show it as a meter (the LV2 "gain" output); empty for a
+        plug-in that applies none. */
+    virtual juce::Range<double> getAppliedGainRange() const { return {}; }
+    /** The broadband gain of the latest block, linear. Any thread. */
+    virtual double getAppliedGain() const noexcept { return 1.0; }
+
+    /** A host's bypass of a plug-in without a bypass of its own: the audio
+        passes as it came in, and a mono input goes to both outputs, as the
+        plug-ins that widen mono pass it at their defaults. (The framework's
+        own would leave the second output silent, the sound hard left.) */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
 
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     static bool isLayoutAllowed (BusRule, const BusesLayout&);

@@ -1,5 +1,7 @@
 #include "kit/ValueText.h"
 
+#include <cmath>
+
 namespace kellwyn
 {
 juce::String decibelText (double gain, int decimals)
@@ -10,7 +12,34 @@ juce::String decibelText (double gain, int decimals)
 double gainFromDecibelText (const juce::String& text)
 {
     // An empty or non-numeric text reads as 0 dB, "-INF" as minus infinity.
-    return juce::Decibels::decibelsToGain (text.getDoubleValue());
+    return plainFromShown (ValueUnit::decibels, text.getDoubleValue());
+}
+
+double shownFromPlain (ValueUnit unit, double plain)
+{
+    switch (unit)
+    {
+        case ValueUnit::decibels: return juce::Decibels::gainToDecibels (plain);
+        case ValueUnit::onOff: return plain >= 0.5 ? 1.0 : 0.0;
+        case ValueUnit::kilohertz:
+        case ValueUnit::plain: break;
+    }
+    return plain;
+}
+
+double plainFromShown (ValueUnit unit, double shown)
+{
+    if (std::isnan (shown))
+        return shown;
+
+    switch (unit)
+    {
+        case ValueUnit::decibels: return juce::Decibels::decibelsToGain (shown);
+        case ValueUnit::onOff: return shown > 0.0 ? 1.0 : 0.0;
+        case ValueUnit::kilohertz:
+        case ValueUnit::plain: break;
+    }
+    return shown;
 }
 
 ValueUnit valueUnitOf (const juce::RangedAudioParameter& parameter)

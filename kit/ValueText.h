@@ -21,6 +21,20 @@ enum class ValueUnit
     onOff      // a switch
 };
 
+/** A plain value as the number the editor's unit gives it: decibels for a
+    gain (-100 for silence, which the editors show as "-INF dB"), the number
+    itself for kHz and plain values, 0 or 1 for a switch. LV2 control ports
+    carry parameters in these numbers. */
+double shownFromPlain (ValueUnit, double plain);
+
+/** The plain value of a number in the editor's unit, the inverse of
+    shownFromPlain: a gain of 0 at or below -100 dB, a switch on above 0, not
+    a number for not a number (which parameters take for their default). The
+    one conversion behind typed decibels (the editors' boxes, kellwyn-render's
+    --set) and LV2 control ports, so each gives a parameter the same value for
+    the same number. */
+double plainFromShown (ValueUnit, double shown);
+
 /** The unit in which the suite's editors show a parameter. An identifier
     means the same in every plug-in of the suite (a state saved by one is
     read by another through them), so one table serves all six; the editor

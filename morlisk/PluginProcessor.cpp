@@ -47,9 +47,15 @@ kellwyn::morlisk::Settings MorliskAudioProcessor::readSettings() const noexcept
     return { inputGain.load(), outputGain.load(), threshold.load(), articulate.load(), ratio.load(), mode.isOn() };
 }
 
-void MorliskAudioProcessor::prepareProcessing (double sampleRate, int)
+void MorliskAudioProcessor::prepareProcessing (double, int)
 {
-    paths.prepare (sampleRate, readSettings());
+    startFromValuesInForce();
+}
+
+void MorliskAudioProcessor::startFromValuesInForce() noexcept
+{
+    paths.prepare (getPreparedSampleRate(), readSettings());
+    resetDynamics();
 }
 
 void MorliskAudioProcessor::reset()

@@ -13,6 +13,9 @@ public:
     ~MorliskAudioProcessor() override { getAutomation().stop(); }
 
     void reset() override;
+    /** As reset(), with the input and output gains starting from the values
+        in force (the compressor's preparation allocates nothing). */
+    void startFromValuesInForce() noexcept override;
     juce::AudioProcessorEditor* createEditor() override;
 
     template <typename Sample>

@@ -1,16 +1,16 @@
-// kellwyn_preset_files: writes one plug-in's factory presets in each format's
-// own file, from the suite's preset table. The build runs it (see
+// kellwyn_preset_files: writes one plug-in's factory presets as VST3 preset
+// files, from the suite's preset table. The build runs it (see
 // cmake/KellwynPlugin.cmake). Every file carries the state block the plug-in
 // saves with the preset's values, so it loads as a preset a host saved itself.
+// (The LV2 bundle carries its presets itself: kellwyn_lv2_bundle.)
 //
-//   kellwyn_preset_files PLUGIN LV2_FOLDER LV2_URI VST3_FOLDER MAKER_CODE
+//   kellwyn_preset_files PLUGIN VST3_FOLDER MAKER_CODE
 //
-// writes LV2_FOLDER/presets.ttl, with LV2_FOLDER/manifest.ttl, the part of the
-// bundle's manifest that lists them, and VST3_FOLDER/<Preset>.vstpreset.
-// A file whose contents are unchanged is not written again, so nothing that
-// depends on it is rebuilt.
+// writes VST3_FOLDER/<Preset>.vstpreset. A file whose contents are unchanged
+// is not written again, so nothing that depends on it is rebuilt.
 #include "kit/Registry.h"
 #include "presets/Presets.h"
+#include "tools/WriteIfChanged.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,84 +18,7 @@
 
 namespace
 {
-bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& contents)
-{
-    juce::MemoryBlock existing;
-    if (file.existsAsFile() && file.loadFileAsData (existing) && existing == contents)
-        return true;
-    return file.getParentDirectory().createDirectory() && file.replaceWithData (contents.getData(), contents.getSize());
-}
-
-bool writeIfChanged (const juce::File& file, const juce::String& text)
-{
-    return writeIfChanged (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-}
-
-/** A Turtle string literal. */
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
-}
-
-/** The part of a preset's URI after the plug-in's: its name in lower case, words joined by hyphens. */
-juce::String slug (const juce::String& name)
-{
-    return name.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 -").trim().replace (" ", "-");
-}
-
-// LV2 ------------------------------------------------------------------------
-// The framework's LV2 wrapper restores a state from the base64 text (the
-// framework's own encoding) of the state block, stored under
-// "<plug-in URI>:StateString", the key it saves the plug-in's state under.
-
-juce::String stateTurtle (const juce::String& uri, const juce::MemoryBlock& state)
-{
-    return "\tstate:state [\n\t\t<" + uri + ":StateString> " + quoted (state.toBase64Encoding()) + "\n\t] .\n";
-}
-
-juce::String lv2Presets (const kellwyn::RegisteredPlugin& plugin, const juce::String& uri, juce::String& manifest)
-{
-    // clang-format off
-    juce::String ttl = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-                       "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-                       "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                       "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                       "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                       "@prefix xsd:   <http://www.w3.org/2001/XMLSchema#> .\n"
-                       "\n"
-                       "<" + uri + ":StateString>\n"
-                       "\ta rdf:Property ;\n"
-                       "\trdfs:label \"State\" ;\n"
-                       "\trdfs:comment \"The plug-in's saved state, in base64 text.\" ;\n"
-                       "\trdfs:range xsd:string .\n";
-    // clang-format on
-
-    // The framework lists one "Default" preset per program, which only selects
-    // the program and so changes nothing. Here it carries the state of a new
-    // instance: loading it sets every parameter to its default.
-    const auto probe = plugin.create();
-    const auto defaults = kellwyn::defaultState (*plugin.create());
-    for (int program = 0; program < probe->getNumPrograms(); ++program)
-        ttl << "\n<" << uri << ":preset" << (program + 1) << ">\n"
-            << stateTurtle (uri, defaults);
-
-    manifest = "\n# Factory presets, described in presets.ttl.\n";
-    for (const auto& preset : kellwyn::factoryPresets (plugin.identity.name))
-    {
-        const auto presetUri = uri + "/presets/" + slug (preset.name);
-        ttl << "\n<" << presetUri << ">\n"
-            << "\ta pset:Preset ;\n"
-            << "\tlv2:appliesTo <" << uri << "> ;\n"
-            << "\trdfs:label " << quoted (preset.name) << " ;\n"
-            << "\trdfs:comment " << quoted (preset.description) << " ;\n"
-            << stateTurtle (uri, kellwyn::presetState (*plugin.create(), preset));
-        manifest << "\n<" << presetUri << ">\n"
-                 << "\ta <http://lv2plug.in/ns/ext/presets#Preset> ;\n"
-                 << "\t<http://lv2plug.in/ns/lv2core#appliesTo> <" << uri << "> ;\n"
-                 << "\t<http://www.w3.org/2000/01/rdf-schema#seeAlso> <presets.ttl> .\n";
-    }
-    return ttl;
-}
+using kellwyn::writeIfChanged;
 
 // VST3 -----------------------------------------------------------------------
 // A .vstpreset file: a header naming the plug-in's component class, the
@@ -177,9 +100,9 @@ bool writeVst3Presets (const kellwyn::RegisteredPlugin& plugin, const juce::File
 
 int main (int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 4)
     {
-        std::fprintf (stderr, "usage: %s PLUGIN LV2_FOLDER LV2_URI VST3_FOLDER MAKER_CODE\n", argv[0]);
+        std::fprintf (stderr, "usage: %s PLUGIN VST3_FOLDER MAKER_CODE\n", argv[0]);
         return 2;
     }
 
@@ -191,15 +114,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto lv2Folder = cwd.getChildFile (argv[2]), vst3Folder = cwd.getChildFile (argv[4]);
-    juce::String manifest;
-    const auto presets = lv2Presets (*plugin, argv[3], manifest);
-    const bool written = writeIfChanged (lv2Folder.getChildFile ("presets.ttl"), presets)
-                         && writeIfChanged (lv2Folder.getChildFile ("manifest.ttl"), manifest)
-                         && vst3Folder.createDirectory()
-                         && writeVst3Presets (*plugin, vst3Folder, argv[5]);
-    if (! written)
+    const auto vst3Folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    if (! vst3Folder.createDirectory() || ! writeVst3Presets (*plugin, vst3Folder, argv[3]))
     {
         std::fprintf (stderr, "%s: cannot write the preset files of %s\n", argv[0], argv[1]);
         return 1;

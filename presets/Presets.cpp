@@ -52,9 +52,4 @@ juce::MemoryBlock presetState (juce::AudioProcessor& freshProcessor, const Facto
     applyPreset (freshProcessor, preset);
     return savedState (freshProcessor);
 }
-
-juce::MemoryBlock defaultState (juce::AudioProcessor& freshProcessor)
-{
-    return savedState (freshProcessor);
-}
 } // namespace kellwyn

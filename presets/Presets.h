@@ -39,8 +39,4 @@ void applyPreset (juce::AudioProcessor&, const FactoryPreset&);
 /** The state block of a freshly created processor with the preset applied:
     what a host saves for it, and what every format's preset file carries. */
 juce::MemoryBlock presetState (juce::AudioProcessor& freshProcessor, const FactoryPreset&);
-
-/** The state block of a freshly created processor: what loading the
-    plug-in's "Default" preset restores. */
-juce::MemoryBlock defaultState (juce::AudioProcessor& freshProcessor);
 } // namespace kellwyn

@@ -16,7 +16,7 @@ KELLWYN_PACKAGES=(
     clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 # The real hosts the test command runs the plug-ins in (tests/daw).
-KELLWYN_DAW_PACKAGES=(ardour jalv jackd2)
+KELLWYN_DAW_PACKAGES=(ardour jalv jackd2 lv2file ecasound)
 
 # Installs whatever of the list is missing (as root, or through sudo).
 install_packages() {

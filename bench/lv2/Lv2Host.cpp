@@ -1,10 +1,9 @@
 #include "Lv2Host.h"
 
-#include <lv2/atom/forge.h>
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
 #include <lv2/port-props/port-props.h>
 
 #include <algorithm>
@@ -115,8 +114,6 @@ struct Lv2Plugin::Instance
     std::vector<float> controls;                // one value per port, used by control ports
     std::vector<std::vector<float>> spareAudio; // unused inputs (silent) and outputs
     std::vector<std::unique_ptr<LV2_Atom_Sequence[]>> atomInputs, atomOutputs;
-    std::vector<std::vector<uint8_t>> firstBlockEvents; // patch:Set messages for each atom input
-    bool firstBlock = true;
 
     ~Instance()
     {
@@ -134,18 +131,12 @@ struct Lv2Plugin::Instance
 
     void prepareBlock (LV2_URID sequenceType, LV2_URID chunkType) noexcept
     {
-        for (std::size_t i = 0; i < atomInputs.size(); ++i)
+        for (auto& sequence : atomInputs)
         {
-            auto* sequence = atomInputs[i].get();
-            if (firstBlock && ! firstBlockEvents[i].empty())
-            {
-                std::copy (firstBlockEvents[i].begin(), firstBlockEvents[i].end(), reinterpret_cast<uint8_t*> (sequence));
-                continue;
-            }
-            sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
-            sequence->atom.type = sequenceType;
-            sequence->body.unit = 0;
-            sequence->body.pad = 0;
+            sequence[0].atom.size = sizeof (LV2_Atom_Sequence_Body);
+            sequence[0].atom.type = sequenceType;
+            sequence[0].body.unit = 0;
+            sequence[0].body.pad = 0;
         }
 
         for (auto& buffer : atomOutputs)
@@ -153,8 +144,6 @@ struct Lv2Plugin::Instance
             buffer[0].atom.size = Host::atomCapacity - sizeof (LV2_Atom);
             buffer[0].atom.type = chunkType;
         }
-
-        firstBlock = false;
     }
 };
 
@@ -172,45 +161,20 @@ struct Vocabulary
           input (lilv_new_uri (w, LV2_CORE__InputPort)),
           sideChain (lilv_new_uri (w, LV2_CORE_PREFIX "isSideChain")),
           sampleRate (lilv_new_uri (w, LV2_CORE__sampleRate)),
-          writable (lilv_new_uri (w, LV2_PATCH__writable)),
           optional (lilv_new_uri (w, LV2_CORE__connectionOptional))
     {
     }
 
     ~Vocabulary()
     {
-        for (auto* node : { audio, control, cv, atom, input, sideChain, sampleRate, writable, optional })
+        for (auto* node : { audio, control, cv, atom, input, sideChain, sampleRate, optional })
             lilv_node_free (node);
     }
 
     LilvWorld* world;
-    LilvNode *audio, *control, *cv, *atom, *input, *sideChain, *sampleRate, *writable, *optional;
+    LilvNode *audio, *control, *cv, *atom, *input, *sideChain, *sampleRate, *optional;
 };
 
-std::string lastPart (const std::string& uri)
-{
-    const auto cut = uri.find_last_of (":#/");
-    return cut == std::string::npos ? uri : uri.substr (cut + 1);
-}
-
-/** A sequence of patch:Set messages, one per parameter setting, at frame 0. */
-std::vector<uint8_t> patchSetSequence (UridMap& urids, const std::vector<std::pair<std::string, float>>& values)
-{
-    std::vector<uint8_t> bytes (Host::atomCapacity);
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, &urids.mapFeature);
-    lv2_atom_forge_set_buffer (&forge, bytes.data(), bytes.size());
-
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-    for (const auto& [uri, value] : values)
-        lv2host::forgePatchSet (forge, urids, uri, value);
-    lv2_atom_forge_pop (&forge, &sequence);
-
-    const auto* head = reinterpret_cast<const LV2_Atom*> (bytes.data());
-    bytes.resize (sizeof (LV2_Atom) + head->size);
-    return values.empty() ? std::vector<uint8_t> {} : bytes;
-}
 } // namespace
 
 Lv2Plugin::Lv2Plugin (Host& host, const LilvPlugin* plugin, const std::vector<Setting>& settings, const StereoBuffers& buffers)
@@ -237,9 +201,7 @@ Lv2Plugin::Lv2Plugin (Host& host, const LilvPlugin* plugin, const std::vector<Se
     if (mainInputs == 0 || mainOutputs == 0)
         throw std::runtime_error (uri + " has no audio input or output");
 
-    std::vector<std::pair<std::string, float>> parameterValues;
     std::vector<std::pair<uint32_t, float>> portValues;
-    auto* writable = lilv_world_find_nodes (v.world, lilv_plugin_get_uri (plugin), v.writable, nullptr);
     for (const auto& setting : settings)
     {
         bool found = false;
@@ -253,25 +215,14 @@ Lv2Plugin::Lv2Plugin (Host& host, const LilvPlugin* plugin, const std::vector<Se
                 found = true;
             }
         }
-        LILV_FOREACH (nodes, i, writable)
-        {
-            const std::string parameter = lilv_node_as_uri (lilv_nodes_get (writable, i));
-            if (! found && lastPart (parameter) == setting.name)
-            {
-                parameterValues.emplace_back (parameter, setting.value);
-                found = true;
-            }
-        }
         if (! found)
-            throw std::runtime_error (uri + " has no port or parameter named " + setting.name);
+            throw std::runtime_error (uri + " has no control port named " + setting.name);
     }
-    lilv_nodes_free (writable);
 
     // A mono plug-in runs once per channel.
     const auto numInstances = mainInputs == 1 && mainOutputs == 1 ? 2 : 1;
     const float* inputs[] = { buffers.inLeft, buffers.inRight };
     float* outputs[] = { buffers.outLeft, buffers.outRight };
-    const auto events = patchSetSequence (host.urids(), parameterValues);
 
     for (int n = 0; n < numInstances; ++n)
     {
@@ -321,8 +272,6 @@ Lv2Plugin::Lv2Plugin (Host& host, const LilvPlugin* plugin, const std::vector<Se
             {
                 auto& list = isInput ? instance.atomInputs : instance.atomOutputs;
                 data = list.emplace_back (Instance::atomBuffer()).get();
-                if (isInput)
-                    instance.firstBlockEvents.push_back (events);
             }
             else if (! lilv_port_has_property (plugin, port, v.optional))
             {

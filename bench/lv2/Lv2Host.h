@@ -80,8 +80,7 @@ private:
     per channel; a mono-in plug-in takes the left channel), every other port is
     connected to a buffer of its own (control inputs at their defaults or
     settings, atom inputs with an empty sequence, atom outputs with room to
-    write). Settings for parameters arrive as patch:Set messages with the
-    first block. */
+    write). Settings name control ports by symbol. */
 class Lv2Plugin
 {
 public:

@@ -44,7 +44,8 @@ public:
                        juce::AudioProcessorValueTreeState::ParameterLayout layout)
         : Processor<Derived> (processorTraits, std::move (layout)),
           bypass (this->parameters, "bypass"),
-          automation (this->parameters, meters, dynamicsTraits)
+          automation (this->parameters, meters, dynamicsTraits),
+          gainRange (minimumGain, juce::jmax (1.0, double (dynamicsTraits.dynamicsEnd)))
     {
     }
 
@@ -53,6 +54,11 @@ public:
         static_assert (std::is_final_v<Derived>, "only the plug-in's own destructor runs before its members go");
         jassert (! automation.isRunning()); // the plug-in's destructor stops it first
     }
+
+    /** From the floor of every dynamics plug-in to unity or the top of the
+        "dynamics" range, whichever is higher. */
+    juce::Range<double> getAppliedGainRange() const override { return gainRange; }
+    double getAppliedGain() const noexcept override { return meters.getDisplayGain(); }
 
     const MeterFeed& getMeterFeed() const noexcept { return meters; }
     DynamicsAutomation& getAutomation() noexcept { return automation; }
@@ -89,5 +95,6 @@ protected:
 private:
     ParameterHandle bypass;
     DynamicsAutomation automation; // after the feed, which its timer reads
+    const juce::Range<double> gainRange;
 };
 } // namespace kellwyn::dynamics

@@ -35,6 +35,14 @@ public:
         this->resetDynamics();
     }
 
+    /** As reset(), with the input and output gains starting from the values
+        in force (the core's preparation allocates nothing). */
+    void startFromValuesInForce() noexcept override
+    {
+        paths.prepare (this->getPreparedSampleRate(), readSettings());
+        this->resetDynamics();
+    }
+
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer)
     {
@@ -56,10 +64,7 @@ protected:
     ParameterHandle threshold;
 
 private:
-    void prepareProcessing (double sampleRate, int) override
-    {
-        paths.prepare (sampleRate, readSettings());
-    }
+    void prepareProcessing (double, int) override { startFromValuesInForce(); }
 
     SideChainSettings readSettings() const noexcept
     {

@@ -21,6 +21,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/Checks.sh"
 source "$here/HostEnvironment.sh"
+source "$here/ArdourExport.sh"
 
 work=$1 tool=$2 render=$3 plugin=$4 format=$5 ardour_type=$6 channels=$7 binary=$8 lv2_class=$9 changes=${10}
 settings=("${@:11}")
@@ -53,67 +54,10 @@ for mode in create reopen; do
     [ $status -eq 0 ] || check "session-$mode" FAIL "ardour7-lua ended with status $status (see $work/$mode.log)" >>"$log"
 done
 
-# Ardour's export tool crashes or hangs now and then, also on sessions holding
-# only Ardour's own plug-ins: that is Ardour's, and is tried again, never
-# taken for a result. An export takes a few seconds; two at once fail far more
-# often (a third of the time, against one in twelve alone), so the checks take
-# turns. An export that puts the recording elsewhere than the session does is
-# Ardour's as well: in some runs it plays the region 16 samples early, with no
-# plug-in of ours on the track too (the output latency it measures for its
-# dummy backend moves between 256 and 272 samples from run to run).
-export_failure() {
-    case $1 in
-        124) echo "it hung and was stopped after 20 s" ;;
-        1[3-9][0-9]) echo "it crashed (signal $(($1 - 128)))" ;;
-        *) echo "it ended with status $1" ;;
-    esac
-}
-export_session() {
-    local status onset
-    for attempt in 1 2 3 4 5; do
-        rm -f "$exported"
-        flock "$(dirname "$work")/ardour7-export.lock" \
-            timeout -k 5 20 ardour7-export -b float -o "$exported" "$work/session" check >"$work/export-$attempt.log" 2>&1
-        status=$?
-        if [ $status -ne 0 ] || [ ! -s "$exported" ]; then
-            echo "ardour7-export attempt $attempt: $(export_failure $status)"
-        elif onset=$("$tool" onset "$exported") && [ "$onset" != "$position" ]; then
-            echo "ardour7-export attempt $attempt: Ardour played the recording from sample $onset of the session, not $position"
-        else
-            return 0
-        fi
-    done >>"$work/export-faults.log"
-    return 1
-}
-
-# The dynamics plug-ins compute one gain per block from the block's level and
-# those before it, so their output depends on where blocks begin. Ardour's
-# export runs in cycles of `block` samples that begin `phase` samples past a
-# multiple of `block` from the session start: 256 (measured), or 16 samples
-# either side of it in runs where Ardour's latency moved. The renderer is given
-# `block - phase` samples of silence first so that its blocks begin there too
-# (the session's silence before the recording keeps the first block silent).
-render_and_compare() {
-    local phase prefix result first=""
-    for phase in 256 272 240; do
-        prefix=$(((block - phase) % block))
-        "$tool" stage "$work/staged.wav" $((position + prefix)) $((total + prefix)) "$start" "$length" "${sources[@]}" &&
-            "$render" "$plugin" "$work/staged.wav" -o "$work/rendered.wav" --block "$block" -q $(printf -- '--set %s ' "${settings[@]}") ||
-            return 1
-        if result=$("$tool" compare "$exported" "$work/rendered.wav" "$prefix"); then
-            echo "equals kellwyn-render at the same settings with $block-sample blocks from sample $phase on: $result"
-            return 0
-        fi
-        first=${first:-"against kellwyn-render with $block-sample blocks from sample $phase on: $result"}
-    done
-    echo "$first"
-    return 1
-}
-
 exported="$work/exported.wav"
 if [ -f "$work/facts.sh" ] && grep -q '^sources=' "$work/facts.sh"; then
     source "$work/facts.sh"
-    if ! export_session; then
+    if ! export_session "$work/session" check; then
         check export FAIL "no good export in $attempt attempts: $(tail -1 "$work/export-faults.log")" >>"$log"
     else
         check export ok "exported in $attempt attempt(s)$([ "$attempt" -gt 1 ] && echo "; Ardour's earlier ones: $(paste -sd ';' "$work/export-faults.log")")" >>"$log"

@@ -1,14 +1,13 @@
 -- The factory presets in Ardour's preset menu, run by ardour7-lua on the dummy
 -- audio backend (ArdourPresetsCheck.sh).
---   LV2: every preset in the bundle's presets.ttl is listed. Ardour does not
---     show an LV2 plug-in's property values (tests/daw/HostLimits.txt), so
---     the state Ardour saves for the plug-in after loading a preset is
---     compared with the preset's, byte for byte but for the read-only
---     meter's value.
+--   LV2: every preset in the bundle's presets.ttl is listed; loaded, it sets
+--     Ardour's controls to the preset's port values, and the state Ardour
+--     saves for the plug-in is the preset's, byte for byte but for the
+--     read-only meter's value.
 --   VST3: every preset of the plug-in (kellwyn_daw_check's table) is listed
 --     from its .vstpreset file.
 -- Each check prints "CHECK <name> ok|FAIL <detail>", as ArdourSession.lua's.
--- Arguments: SESSION_FOLDER LV2 URI BUNDLE
+-- Arguments: SESSION_FOLDER LV2 URI BUNDLE EXPECTATIONS.lua
 --            SESSION_FOLDER VST3 EXPECTATIONS.lua
 
 local session_folder, format = arg[1], arg[2]
@@ -53,22 +52,45 @@ local function without_meter (block)
     return block:sub (1, value - 1) .. block:sub (value + 11)
 end
 
--- Each subject of presets.ttl that carries a state, with that state's text.
+-- Each subject of presets.ttl that carries a state, with that state's text,
+-- and its port values by symbol.
 local function presets_in (bundle)
-    local states = {}
+    local states, ports = {}, {}
     local text = read (bundle .. "/presets.ttl") or ""
     for subject, body in text:gmatch ("\n<([^>]+)>\n(.-)%.\n") do
         local state = body:match (':StateString> "([^"]*)"')
-        if state then states[subject] = state end
+        if state then
+            states[subject], ports[subject] = state, {}
+            for symbol, value in body:gmatch ('lv2:symbol "([^"]+)" ;%s*pset:value ([-0-9.e]+)') do
+                ports[subject][symbol] = tonumber (value)
+            end
+        end
     end
-    return states
+    return states, ports
 end
 
-local function checkLv2 (session, uri, bundle)
+-- The controls of a plug-in that Ardour shows, by their ports' symbols.
+local function controlsBySymbol (insert, expected)
+    local names = { enabled = "Enabled" }
+    for _, parameter in ipairs (expected.parameters) do
+        if parameter.port then names[parameter.port.symbol] = parameter.port.name end
+    end
+    local byName, controls = {}, {}
+    local automatable = insert:to_automatable ()
+    for parameter in automatable:all_automatable_params ():iter () do
+        local control = automatable:automation_control (parameter, false)
+        if not control:isnil () then byName[control:desc ().label] = control end
+    end
+    for symbol, name in pairs (names) do controls[symbol] = byName[name] end
+    return controls
+end
+
+local function checkLv2 (session, uri, bundle, expectations)
     -- One track per preset, each with the plug-in and the preset loaded.
-    local expected, count = presets_in (bundle), 0
+    local expected, portValues = presets_in (bundle)
+    local count = 0
     for _ in pairs (expected) do count = count + 1 end
-    local listed, missing, refused, loaded = {}, {}, {}, {}
+    local listed, missing, refused, loaded, shown = {}, {}, {}, {}, {}
     local probe = ARDOUR.LuaAPI.new_plugin (session, uri, ARDOUR.PluginType.LV2, "")
     if not probe:isnil () then
         for preset in probe:to_plugininsert ():plugin (0):get_info ():get_presets (false):iter () do
@@ -85,6 +107,14 @@ local function checkLv2 (session, uri, bundle)
             local plugin = insert:to_plugininsert ():plugin (0)
             if plugin:load_preset (plugin:preset_by_uri (preset_uri)) then
                 loaded[#loaded + 1] = { id = insert:to_stateful ():id ():to_s (), name = listed[preset_uri], state = state }
+                local controls = controlsBySymbol (insert:to_insert (), expectations)
+                for symbol, value in pairs (portValues[preset_uri]) do
+                    local control = controls[symbol]
+                    if not control or math.abs (control:get_value () - value) > 1e-6 * math.max (1, math.abs (value)) then
+                        shown[#shown + 1] = string.format ("%s: %s shows %s, not %.9g", listed[preset_uri], symbol,
+                                                           control and string.format ("%.9g", control:get_value ()) or "nothing", value)
+                    end
+                end
             else
                 refused[#refused + 1] = listed[preset_uri]
             end
@@ -95,6 +125,9 @@ local function checkLv2 (session, uri, bundle)
            or count == 0 and "the bundle has no presets"
            or #missing == 0 and string.format ("Ardour's preset menu lists all %d presets of the bundle", count)
            or "not in Ardour's preset menu: " .. table.concat (missing, ", "))
+
+    check ("presets-shown", #loaded > 0 and #shown == 0, #shown == 0 and
+           string.format ("Ardour's controls show the port values of each of %d presets loaded", #loaded) or table.concat (shown, "; "))
 
     session:save_state ("", false, false, false, false, false)
     local wrong = {}
@@ -139,7 +172,7 @@ AudioEngine:set_backend ("None (Dummy)", "", "")
 local session = create_session (session_folder, "presets", 48000)
 assert (session, "Ardour could not create the session")
 if format == "LV2" then
-    checkLv2 (session, arg[3], arg[4])
+    checkLv2 (session, arg[3], arg[4], dofile (arg[5]))
 else
     checkVst3 (session, dofile (arg[3]))
 end

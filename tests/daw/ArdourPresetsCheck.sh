@@ -19,15 +19,15 @@ log="$work/checks.log"
 
 ardour_environment "$work" "$format" "$binary"
 : >"$log"
+"$tool" expectations "$plugin" >"$work/expected.lua" || exit 1
 if [ "$format" = LV2 ]; then
-    arguments=("$uri" "$binary")
+    arguments=("$uri" "$binary" "$work/expected.lua")
 else
     # Where a VST3 host looks for a user's presets: <maker>/<plug-in name>.
     mkdir -p "$HOME/.vst3/presets/$(basename "$(dirname "$presets")")"
     ln -s "$presets" "$HOME/.vst3/presets/$(basename "$(dirname "$presets")")/"
     ardour_scan "$format" "$ardour_plugin" >"$work/scan.log" 2>&1 ||
         check scan FAIL "Ardour's $format scanner failed on $(basename "$binary") (see $work/scan.log)" >>"$log"
-    "$tool" expectations "$plugin" >"$work/expected.lua" || exit 1
     arguments=("$work/expected.lua")
 fi
 timeout 120 ardour7-lua "$here/ArdourPresets.lua" "$work/session" "$format" "${arguments[@]}" >"$work/presets.log" 2>&1

@@ -22,8 +22,6 @@ local expected = case.expected
 local NoGroup = PBD.GroupControlDisposition.NoGroup
 local pluginType = ARDOUR.PluginType[case.ardourType]
 local isLv2 = case.format == "LV2"
--- Ardour 7's AutomationType for LV2 properties; its Lua constants lack it.
-local pluginPropertyAutomation = 8
 
 local function check (name, ok, detail)
     print (string.format ("CHECK %s %s %s", name, ok and "ok" or "FAIL", detail or ""))
@@ -42,14 +40,13 @@ end
 
 -- The controls Ardour shows for the plug-in's parameters, by name. VST
 -- parameters are plug-in parameters on a 0..1 scale; LV2 parameters are
--- properties (patch:writable) in their own units.
+-- control ports in the numbers the plug-in's editor shows.
 local function controlsOf (insert)
     local controls, names = {}, {}
     local automatable = insert:to_automatable()
     for parameter in automatable:all_automatable_params():iter() do
         local control = automatable:automation_control (parameter, false)
-        local wanted = parameter:type() == (isLv2 and pluginPropertyAutomation or ARDOUR.AutomationType.PluginAutomation)
-        if wanted and not control:isnil() then
+        if parameter:type() == ARDOUR.AutomationType.PluginAutomation and not control:isnil() then
             local name = control:desc().label
             controls[name] = control
             names[#names + 1] = name
@@ -58,13 +55,25 @@ local function controlsOf (insert)
     return controls, names
 end
 
+-- The name of a parameter's control: an LV2 port's (the plug-in's own bypass
+-- is its "Enabled" port, the host's switch), else the parameter's.
+local function controlName (parameter)
+    return isLv2 and parameter.port and parameter.port.name or parameter.name
+end
+
+-- Whether the host shows the parameter as a control it may write: not the
+-- meters (LV2: output ports).
+local function isControl (parameter)
+    return not parameter.readOnly and (not isLv2 or parameter.port ~= nil)
+end
+
 -- What a parameter's control should read: the normalised value for VST, the
--- plain value for LV2.
+-- port's value for LV2.
 local function shownValue (parameter, setting)
     if setting then
-        return isLv2 and setting.kept or setting.normalised
+        return isLv2 and setting.port or setting.normalised
     end
-    return isLv2 and parameter.default or parameter.normalisedDefault
+    return isLv2 and parameter.port.default or parameter.normalisedDefault
 end
 
 local function settingFor (name)
@@ -79,14 +88,15 @@ local function checkValues (name, insert, withSettings, onlySet)
     local controls = controlsOf (insert)
     local wrong = {}
     for _, parameter in ipairs (expected.parameters) do
-        local control, setting = controls[parameter.name], settingFor (parameter.name)
-        local wanted = not parameter.readOnly and (setting or not onlySet)
+        local name = controlName (parameter)
+        local control, setting = controls[name], settingFor (parameter.name)
+        local wanted = isControl (parameter) and (setting or not onlySet)
         if wanted and not control then
-            wrong[#wrong + 1] = "no control \"" .. parameter.name .. "\""
+            wrong[#wrong + 1] = "no control \"" .. name .. "\""
         elseif wanted then
             local want = shownValue (parameter, withSettings and setting)
             if not near (control:get_value(), want) then
-                wrong[#wrong + 1] = string.format ("%s shows %.9g, not %.9g", parameter.name, control:get_value(), want)
+                wrong[#wrong + 1] = string.format ("%s shows %.9g, not %.9g", name, control:get_value(), want)
             end
         end
     end
@@ -129,22 +139,23 @@ local function checkParameters (case, insert)
     local controls, names = controlsOf (insert)
     local problems, listed = {}, {}
     for _, parameter in ipairs (expected.parameters) do
-        local control = controls[parameter.name]
-        listed[parameter.name] = true
-        if not parameter.readOnly then
+        local name = controlName (parameter)
+        local control = controls[name]
+        listed[name] = true
+        if isControl (parameter) then
             if not control then
-                problems[#problems + 1] = "no control \"" .. parameter.name .. "\""
-            elseif isLv2 and not (near (control:desc().lower, parameter.min) and near (control:desc().upper, parameter.max)) then
-                problems[#problems + 1] = string.format ("%s ranges %.9g to %.9g, not %.9g to %.9g", parameter.name,
-                                                         control:desc().lower, control:desc().upper, parameter.min, parameter.max)
+                problems[#problems + 1] = "no control \"" .. name .. "\""
+            elseif isLv2 and not (near (control:desc().lower, parameter.port.min) and near (control:desc().upper, parameter.port.max)) then
+                problems[#problems + 1] = string.format ("%s ranges %.9g to %.9g, not %.9g to %.9g", name,
+                                                         control:desc().lower, control:desc().upper, parameter.port.min, parameter.port.max)
             end
         end
     end
-    -- The host's own bypass of a VST3 plug-in is a parameter too (how many
-    -- bypasses there are is checkOneBypass's matter).
-    local hostBypass = case.format == "VST3" and "Bypass"
+    -- The host's own bypass is a parameter too, in VST3 and LV2 (how many
+    -- bypasses there are is checkOneBypass's matter), and LV2's free-wheeling.
+    local hostControls = { VST3 = { Bypass = true }, LV2 = { Enabled = true, ["Free Wheeling"] = true } }
     for _, name in ipairs (names) do
-        if not listed[name] and name ~= hostBypass then
+        if not listed[name] and not (hostControls[case.format] or {})[name] then
             problems[#problems + 1] = "unexpected control \"" .. name .. "\""
         end
     end
@@ -162,17 +173,18 @@ local function checkReadOnly (case, insert)
     end
 end
 
--- A VST3 host bypasses a plug-in through the parameter flagged as its bypass;
--- the plug-in's own bypass must be that parameter, not one beside it.
+-- A VST3 host bypasses a plug-in through the parameter flagged as its bypass,
+-- an LV2 host through the port designated lv2:enabled: the plug-in's own
+-- bypass must be that one, not one beside it.
 local function checkOneBypass (case, insert)
     local own = ownBypass()
-    if case.format ~= "VST3" or not own then return end
+    if not own or case.format == "VST" then return end
     local controls, names = controlsOf (insert)
     local bypasses = {}
     for _, name in ipairs (names) do
-        if name:lower():find ("bypass") then bypasses[#bypasses + 1] = name end
+        if name:lower():find ("bypass") or name:lower():find ("enabled") then bypasses[#bypasses + 1] = name end
     end
-    check ("one-bypass", #bypasses == 1 and bypasses[1] == own.name, "bypass controls: " .. table.concat (bypasses, ", "))
+    check ("one-bypass", #bypasses == 1 and bypasses[1] == controlName (own), "bypass controls: " .. table.concat (bypasses, ", "))
 end
 
 local function checkDefaults (case, insert)
@@ -186,9 +198,9 @@ local function checkLv2Defaults (case, insert)
     local controls = controlsOf (insert)
     local wrong = {}
     for _, parameter in ipairs (expected.parameters) do
-        local control = controls[parameter.name]
-        if control and not near (control:desc().normal, parameter.default) then
-            wrong[#wrong + 1] = string.format ("%s defaults to %.9g, not %.9g", parameter.name, control:desc().normal, parameter.default)
+        local control = isControl (parameter) and controls[controlName (parameter)]
+        if control and not near (control:desc().normal, parameter.port.default) then
+            wrong[#wrong + 1] = string.format ("%s defaults to %.9g, not %.9g", controlName (parameter), control:desc().normal, parameter.port.default)
         end
     end
     check ("defaults", #wrong == 0, #wrong == 0 and "every control has the plug-in's default" or table.concat (wrong, "; "))
@@ -199,7 +211,7 @@ local function applySettings (case, insert)
     for _, setting in ipairs (expected.settings) do
         local control = controls[setting.name]
         if control then
-            control:set_value (isLv2 and setting.value or setting.normalised, NoGroup)
+            control:set_value (shownValue (nil, setting), NoGroup)
         else
             check ("values-set", false, "no control to set \"" .. setting.name .. "\"")
         end
@@ -208,10 +220,47 @@ local function applySettings (case, insert)
     checkValues ("values-set", insert, true, true)
 end
 
+-- The first setting comes from an automation lane instead: the control is
+-- set back to its default and a lane holding the setting plays. The export
+-- (the audio check) then sounds as the settings do only if the lane played.
+local function automationLane (insert)
+    local setting = expected.settings[1]
+    local control = setting and controlsOf (insert)[setting.name]
+    if control then
+        local list = control:alist()
+        list:add (Temporal.timepos_t (0), shownValue (nil, setting), false, true)
+        list:add (Temporal.timepos_t (case.rate * 60), shownValue (nil, setting), false, true)
+        return control, setting, list
+    end
+end
+
+local function applyAutomation (case, insert)
+    local control, setting, list = automationLane (insert)
+    if not control then return end
+    for _, parameter in ipairs (expected.parameters) do
+        if parameter.name == setting.name then control:set_value (shownValue (parameter), NoGroup) end
+    end
+    control:set_automation_state (ARDOUR.AutoState.Play)
+    settle (0.3)
+    check ("automation", list:size() == 2 and near (control:get_value(), shownValue (nil, setting)),
+           string.format ("\"%s\" plays a lane at %.9g: the control reads %.9g", setting.name, shownValue (nil, setting), control:get_value()))
+end
+
 ---------------------------------------------------------------- reopen checks
 
 local function checkRestored (case, insert)
     checkValues ("values-restored", insert, true)
+end
+
+local function checkAutomationRestored (case, insert)
+    local setting = expected.settings[1]
+    local control = setting and controlsOf (insert)[setting.name]
+    if not control then return end
+    local list = control:alist()
+    local value = list:size() > 0 and list:eval (Temporal.timepos_t (case.lead))
+    check ("automation-restored", control:automation_state() == ARDOUR.AutoState.Play and list:size() == 2 and near (value, shownValue (nil, setting)),
+           string.format ("\"%s\": %d lane points, %s, at %s", setting.name, list:size(),
+                          control:automation_state() == ARDOUR.AutoState.Play and "playing" or "not playing", tostring (value)))
 end
 
 ----------------------------------------------------------------------- session
@@ -320,9 +369,9 @@ end
 
 if mode == "create" then
     createSession { checkClass, checkInputs, checkParameters, checkReadOnly, checkOneBypass, checkDefaults, checkLv2Defaults,
-                    applySettings }
+                    applySettings, applyAutomation }
 elseif mode == "reopen" then
-    reopenSession { checkRestored }
+    reopenSession { checkRestored, checkAutomationRestored }
 else
     error ("usage: ardour7-lua ArdourSession.lua create|reopen CASE.lua")
 end

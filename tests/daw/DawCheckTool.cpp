@@ -15,10 +15,21 @@
 //   kellwyn_daw_check onset FILE
 //       prints the first sample that is not silent in some channel (-1 for
 //       a silent file);
+//   kellwyn_daw_check ports PLUGIN [ID=VALUE ...]
+//       prints each LV2 input control port, in port order, with the value it
+//       takes for the settings (plain values; the others at their defaults):
+//       "symbol value unit", the unit as kellwyn-render's --set takes it
+//       (dB, kHz, on/off, or "-" for a bare number);
 //   kellwyn_daw_check noise OUTPUT FRAMES
 //       writes a stereo 32-bit float WAV at 48 kHz of tones and noise in
-//       bursts from -36 to -9 dBFS, the same every time.
+//       bursts from -36 to -9 dBFS, the same every time;
+//   kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]
+//       exit 0 when the LV2 state in the Turtle file (as hosts save it, under
+//       "<URI>:StateString") gives every parameter the value the settings
+//       give it (the others their defaults; the meters aside), else prints
+//       which differ and exits 1.
 #include "kit/Registry.h"
+#include "kit/lv2/Ports.h"
 #include "presets/Presets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -34,7 +45,9 @@ int usage()
                           "       kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...\n"
                           "       kellwyn_daw_check compare A B [SKIP]\n"
                           "       kellwyn_daw_check onset FILE\n"
-                          "       kellwyn_daw_check noise OUTPUT FRAMES\n");
+                          "       kellwyn_daw_check ports PLUGIN [ID=VALUE ...]\n"
+                          "       kellwyn_daw_check noise OUTPUT FRAMES\n"
+                          "       kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]\n");
     return 2;
 }
 
@@ -61,13 +74,50 @@ bool isMeter (const juce::AudioProcessorParameter& parameter)
     return (static_cast<int> (parameter.getCategory()) >> 16) == 2;
 }
 
+/** A processor with the settings applied ("id=value", plain values), or the
+    reason it cannot be made. */
+std::unique_ptr<kellwyn::ProcessorBase> processorWith (const kellwyn::RegisteredPlugin& plugin, const juce::StringArray& settings,
+                                                       juce::String& error)
+{
+    auto processor = plugin.create();
+    for (const auto& setting : settings)
+    {
+        auto* parameter = processor->parameters.getParameter (setting.upToFirstOccurrenceOf ("=", false, false));
+        if (parameter == nullptr || ! setting.containsChar ('='))
+        {
+            error = "not a setting of " + juce::String (plugin.identity.name) + ": " + setting;
+            return nullptr;
+        }
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+    }
+    return processor;
+}
+
+/** A port value as text that reads back as the very float. */
+juce::String portNumber (float value)
+{
+    return juce::String::formatted ("%.9g", static_cast<double> (value));
+}
+
 int printExpectations (const juce::String& pluginName, const juce::StringArray& settings)
 {
     const auto* plugin = kellwyn::findPlugin (pluginName);
     if (plugin == nullptr)
         return fail ("no plug-in named " + pluginName);
 
+    juce::String error;
     const auto processor = plugin->create();
+    const auto withSettings = processorWith (*plugin, settings, error);
+    if (withSettings == nullptr)
+        return fail (error);
+    // What LV2 hosts see: a port per parameter, in the numbers the editor shows.
+    const kellwyn::lv2::Ports ports (*processor), settingPorts (*withSettings);
+    const auto portOf = [] (const kellwyn::lv2::Ports& list, const juce::AudioProcessorParameter* parameter) -> const kellwyn::lv2::InputPort* {
+        for (const auto& input : list.inputs)
+            if (input.parameter == parameter)
+                return &input;
+        return nullptr;
+    };
     std::map<juce::String, juce::RangedAudioParameter*> byId;
     juce::String out;
     out << "return {\n"
@@ -90,7 +140,11 @@ int printExpectations (const juce::String& pluginName, const juce::StringArray& 
             << ", min = " << luaNumber (range.start) << ", max = " << luaNumber (range.end)
             << ", default = " << luaNumber (parameter->convertFrom0to1 (normalisedDefault))
             << ", normalisedDefault = " << luaNumber (normalisedDefault)
-            << ", readOnly = " << (isMeter (*parameter) ? "true" : "false") << " },\n";
+            << ", readOnly = " << (isMeter (*parameter) ? "true" : "false");
+        if (const auto* port = portOf (ports, parameter))
+            out << ", port = { symbol = " << luaString (port->symbol) << ", name = " << luaString (port->name) << ", min = " << portNumber (port->minimum)
+                << ", max = " << portNumber (port->maximum) << ", default = " << portNumber (port->defaultValue) << " }";
+        out << " },\n";
     }
     out << "    },\n    settings = {\n";
 
@@ -106,9 +160,11 @@ int printExpectations (const juce::String& pluginName, const juce::StringArray& 
         auto* parameter = found->second;
         const auto plain = setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
         const auto normalised = parameter->convertTo0to1 (plain);
+        const auto* port = portOf (settingPorts, withSettings->parameters.getParameter (id));
         out << "        { id = " << luaString (id) << ", name = " << luaString (parameter->getName (64))
             << ", value = " << luaNumber (plain) << ", normalised = " << luaNumber (normalised)
-            << ", kept = " << luaNumber (parameter->convertFrom0to1 (normalised)) << " },\n";
+            << ", kept = " << luaNumber (parameter->convertFrom0to1 (normalised))
+            << ", port = " << (port != nullptr ? portNumber (port->value()) : "nil") << " },\n";
     }
     out << "    },\n    presets = {";
     for (const auto& preset : kellwyn::factoryPresets (plugin->identity.name))
@@ -237,29 +293,54 @@ int onset (const juce::StringArray& args)
     std::printf ("%d\n", first);
     return 0;
 }
-/** Material that every plug-in acts on: a low and a high tone with noise,
-    different in each channel, in bursts of a quarter second whose levels step
-    from -36 to -9 dBFS, so that the dynamics plug-ins both rest and work. */
-int noise (const juce::StringArray& args)
+int printPorts (const juce::String& pluginName, const juce::StringArray& settings)
+{
+    const auto* plugin = kellwyn::findPlugin (pluginName);
+    if (plugin == nullptr)
+        return fail ("no plug-in named " + pluginName);
+
+    juce::String error;
+    const auto processor = processorWith (*plugin, settings, error);
+    if (processor == nullptr)
+        return fail (error);
+
+    for (const auto& input : kellwyn::lv2::Ports (*processor).inputs)
+    {
+        const auto value = input.parameter != nullptr ? input.value() : input.defaultValue;
+        const char* unit = "-";
+        if (input.unit == kellwyn::ValueUnit::decibels)
+            unit = "dB";
+        else if (input.unit == kellwyn::ValueUnit::kilohertz)
+            unit = "kHz";
+        else if (input.unit == kellwyn::ValueUnit::onOff)
+            unit = "on/off";
+        std::printf ("%s %s %s\n", input.symbol.toRawUTF8(), portNumber (value).toRawUTF8(), unit);
+    }
+    return 0;
+}
+
+int writeNoise (const juce::StringArray& args)
 {
     if (args.size() != 2 || args[1].getIntValue() <= 0)
         return usage();
 
     constexpr double rate = 48000.0;
-    const auto frames = args[1].getIntValue();
-    juce::AudioBuffer<float> audio (2, frames);
-    juce::Random random (27);
-    for (int i = 0; i < frames; ++i)
+    const auto length = args[1].getIntValue();
+    juce::AudioBuffer<float> audio (2, length);
+    uint32_t noise = 2463534242u;
+    for (int i = 0; i < length; ++i)
     {
-        const auto burst = i / static_cast<int> (rate / 4);
-        const auto level = juce::Decibels::decibelsToGain (-36.0 + 9.0 * (burst % 4));
-        const auto t = i / rate;
-        for (int channel = 0; channel < 2; ++channel)
+        // Bursts of a tenth of a second, each at its own level.
+        const auto burst = i / 4800;
+        const auto level = juce::Decibels::decibelsToGain (-36.0 + 27.0 * double ((burst * 7) % 10) / 9.0);
+        const auto decay = std::exp (-double (i % 4800) / 1200.0);
+        for (int c = 0; c < 2; ++c)
         {
-            const auto tones = 0.5 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + 55.0 * channel) * t)
-                               + 0.3 * std::sin (juce::MathConstants<double>::twoPi * (6300.0 + 700.0 * channel) * t);
-            const auto hiss = 0.2 * (2.0 * random.nextDouble() - 1.0);
-            audio.setSample (channel, i, static_cast<float> (level * (tones + hiss)));
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const auto tone = std::sin (juce::MathConstants<double>::twoPi * (440.0 + 3300.0 * c) * i / rate);
+            audio.setSample (c, i, static_cast<float> (level * decay * (0.6 * tone + 0.4 * (double (noise) / 4294967295.0 * 2.0 - 1.0))));
         }
     }
 
@@ -267,9 +348,49 @@ int noise (const juce::StringArray& args)
     output.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), rate, 2, 32, {}, 0));
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, frames))
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, length))
         return fail ("cannot write " + output.getFullPathName());
     return 0;
+}
+int checkHeldValues (const juce::String& pluginName, const juce::File& turtle, const juce::StringArray& settings)
+{
+    const auto* plugin = kellwyn::findPlugin (pluginName);
+    if (plugin == nullptr)
+        return fail ("no plug-in named " + pluginName);
+
+    juce::String error;
+    const auto expected = processorWith (*plugin, settings, error);
+    if (expected == nullptr)
+        return fail (error);
+
+    // The state's text, as lilv writes it: <URI:StateString> "text".
+    const auto text = turtle.loadFileAsString();
+    const auto key = juce::String (plugin->identity.lv2Uri) + ":StateString> \"";
+    const auto start = text.indexOf (key);
+    juce::MemoryBlock state;
+    if (start < 0 || ! state.fromBase64Encoding (text.substring (start + key.length()).upToFirstOccurrenceOf ("\"", false, false)))
+        return fail ("no state of " + pluginName + " in " + turtle.getFullPathName());
+
+    const auto restored = plugin->create();
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    juce::StringArray wrong;
+    for (auto* parameter : restored->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || isMeter (*ranged))
+            continue;
+        const auto want = expected->parameters.getParameter (ranged->getParameterID())->getValue();
+        if (ranged->getValue() != want)
+            wrong.add (ranged->getParameterID() + " is " + juce::String (ranged->convertFrom0to1 (ranged->getValue()))
+                       + ", not " + juce::String (ranged->convertFrom0to1 (want)));
+    }
+    if (wrong.isEmpty())
+    {
+        std::printf ("the state holds the settings, every other parameter at its default\n");
+        return 0;
+    }
+    std::printf ("%s\n", wrong.joinIntoString ("; ").toRawUTF8());
+    return 1;
 }
 } // namespace
 
@@ -291,7 +412,18 @@ int main (int argc, char** argv)
         return compare (args);
     if (command == "onset")
         return onset (args);
+    if (command == "ports" && ! args.isEmpty())
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return printPorts (args[0], juce::StringArray (args.begin() + 1, args.size() - 1));
+    }
     if (command == "noise")
-        return noise (args);
+        return writeNoise (args);
+    if (command == "holds" && args.size() >= 2)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return checkHeldValues (args[0], juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
+                                juce::StringArray (args.begin() + 2, args.size() - 2));
+    }
     return usage();
 }

@@ -3,6 +3,21 @@
 
 ardour_libs=/usr/lib/ardour7
 
+# in_private_shm SCRIPT ARGS...: runs the calling script again in a mount
+# namespace of its own over an empty /dev/shm, where JACK keeps its servers'
+# registry, sockets and shared memory. A server killed before it cleans up (a
+# timed-out check, a machine stopped mid-run) keeps its slot in the machine's
+# registry, and once eight slots are taken no JACK server starts at all; a
+# private /dev/shm leaves the check independent of what ran before it or runs
+# beside it. Where no namespace can be made, the script goes on as it is.
+in_private_shm() {
+    [ -n "${KELLWYN_PRIVATE_SHM:-}" ] && return 0
+    local unshare=(unshare --mount)
+    [ "$(id -u)" -eq 0 ] || unshare+=(--map-root-user)
+    "${unshare[@]}" true 2>/dev/null || return 0
+    KELLWYN_PRIVATE_SHM=1 exec "${unshare[@]}" sh -c 'mount -t tmpfs -o mode=1777 kellwyn-shm /dev/shm && exec "$@"' sh bash "$@"
+}
+
 # lv2_environment WORK BUNDLE...: LV2 hosts read the bundles and the LV2
 # vocabularies installed with lv2-dev (the labels of plug-in classes come from
 # them), and nothing else of the system's LV2 folder, so that a suite

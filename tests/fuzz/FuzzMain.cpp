@@ -26,3 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     }
     return 0;
 }
+
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maximumSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maximumSize, unsigned int seed)
+{
+    static const auto& target = *kellwyn::fuzz::findFuzzTarget (KELLWYN_FUZZ_TARGET);
+
+    // Every other mutation reshapes the input as the target knows it; the
+    // others, and those it cannot reshape, are libFuzzer's own.
+    if (target.mutate != nullptr && (seed & 1) != 0)
+        if (const auto reshaped = target.mutate (data, size, maximumSize, seed >> 1); reshaped > 0)
+            return reshaped;
+    return LLVMFuzzerMutate (data, size, maximumSize);
+}

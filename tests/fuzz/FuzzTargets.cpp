@@ -1,7 +1,10 @@
 #include "FuzzTargets.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace kellwyn::fuzz
 {
@@ -36,13 +39,17 @@ std::string dictionaryEntry (const std::string& word)
 
 namespace
 {
+constexpr auto scratchPrefix = "kellwyn-fuzz-";
+
 juce::File makeScratchFolder()
 {
     const juce::File sharedMemory ("/dev/shm");
     const auto parent = sharedMemory.isDirectory() && sharedMemory.hasWriteAccess()
                             ? sharedMemory
                             : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto path = parent.getChildFile ("kellwyn-fuzz-XXXXXX").getFullPathName().toStdString();
+    removeAbandonedScratchFolders (parent);
+    const auto name = scratchPrefix + juce::String (static_cast<juce::int64> (::getpid())) + "-XXXXXX";
+    auto path = parent.getChildFile (name).getFullPathName().toStdString();
     if (::mkdtemp (path.data()) == nullptr)
         throw std::runtime_error ("cannot make a scratch folder for the fuzz targets");
 
@@ -52,6 +59,20 @@ juce::File makeScratchFolder()
     return folder;
 }
 } // namespace
+
+void removeAbandonedScratchFolders (const juce::File& parent)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (parent, false, juce::String (scratchPrefix) + "*", juce::File::findDirectories))
+    {
+        // "kellwyn-fuzz-<process id>-<random>"
+        const auto owner = entry.getFile().getFileName().fromFirstOccurrenceOf (scratchPrefix, false, false).upToFirstOccurrenceOf ("-", true, false);
+        if (! owner.endsWithChar ('-') || ! owner.dropLastCharacters (1).containsOnly ("0123456789"))
+            continue;
+        const auto pid = static_cast<pid_t> (owner.getLargeIntValue());
+        if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH)
+            entry.getFile().deleteRecursively();
+    }
+}
 
 juce::File scratchFolder()
 {

@@ -34,6 +34,12 @@ struct FuzzTarget
 
     /** The longest input worth trying. */
     size_t maximumLength;
+
+    /** Reshapes an input where the target knows its structure, for the
+        fuzzer to try beside its own mutations: the new size (at most
+        `maximumSize`), or 0 for an input it cannot reshape. nullptr for a
+        target that leaves mutation to the fuzzer. */
+    size_t (*mutate) (std::uint8_t* data, size_t size, size_t maximumSize, unsigned int seed);
 };
 
 const std::vector<FuzzTarget>& fuzzTargets();
@@ -45,9 +51,14 @@ std::string dictionaryEntry (const std::string& word);
 
 /** A folder of this process's own for the files a target writes and reads,
     emptied before each input. On /dev/shm where there is one: the targets
-    write a few files per input. */
+    write a few files per input. Its name holds the process id; it is removed
+    at exit, and the folders left by processes that ended without exiting
+    (a finding aborts, a hang is killed) are removed when the next one is made. */
 juce::File scratchFolder();
 void emptyScratchFolder();
+
+/** Removes the scratch folders in `parent` whose process no longer runs. */
+void removeAbandonedScratchFolders (const juce::File& parent);
 
 // The targets.
 extern const FuzzTarget pluginState;   // each plug-in's saved state, restored, run and saved again

@@ -212,5 +212,5 @@ std::vector<std::string> dictionary()
 }
 } // namespace
 
-const FuzzTarget pluginState { "plugin_state", run, seeds, dictionary, 4096 };
+const FuzzTarget pluginState { "plugin_state", run, seeds, dictionary, 4096, nullptr };
 } // namespace kellwyn::fuzz

@@ -8,6 +8,7 @@
 #include "FuzzTargets.h"
 #include "kit/Registry.h"
 #include "kit/SavedState.h"
+#include "support/StrictJson.h"
 #include "support/TestAudioFiles.h"
 #include "tools/render/AudioFiles.h"
 #include "tools/render/CommandLine.h"
@@ -80,7 +81,7 @@ std::map<juce::String, std::optional<std::string>> listing (const juce::File& fo
 }
 
 /** Whether a written file is whole: audio that reads back, a state block,
-    or a report that reads as JSON. */
+    or a report that a strict JSON parser reads. */
 bool isComplete (const juce::File& file)
 {
     render::AudioFiles files;
@@ -93,7 +94,8 @@ bool isComplete (const juce::File& file)
     if (readSavedState (bytes.getData(), bytes.getSize()).isValid())
         return true;
     juce::var report;
-    return juce::JSON::parse (bytes.toString(), report).wasOk() && report.isObject();
+    return test::StrictJson::parse (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()), report).wasOk()
+           && report.isObject();
 }
 
 std::string run (const std::uint8_t* data, size_t size)
@@ -238,5 +240,5 @@ std::vector<std::string> dictionary()
 }
 } // namespace
 
-const FuzzTarget renderCommand { "render_command", run, seeds, dictionary, 2048 };
+const FuzzTarget renderCommand { "render_command", run, seeds, dictionary, 2048, nullptr };
 } // namespace kellwyn::fuzz

@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace kellwyn::hostcheck
 {
 inline constexpr double sampleRate = 48000.0;
@@ -57,15 +59,17 @@ void fillInput (juce::AudioBuffer<Sample>& buffer, int numInputChannels, int sta
 }
 
 /** Prepares, sets the parameters (as automation arriving before the first
-    block) and processes the whole scenario; returns the channels one after
-    the other. */
+    block), calls `beforeFirstBlock` if given, and processes the whole
+    scenario; returns the channels one after the other. */
 template <typename Sample>
-std::vector<Sample> run (juce::AudioProcessor& p)
+std::vector<Sample> run (juce::AudioProcessor& p, const std::function<void()>& beforeFirstBlock = nullptr)
 {
     p.setProcessingPrecision (std::is_same_v<Sample, double> ? juce::AudioProcessor::doublePrecision
                                                              : juce::AudioProcessor::singlePrecision);
     p.prepareToPlay (sampleRate, blockSize);
     applyParameters (p);
+    if (beforeFirstBlock != nullptr)
+        beforeFirstBlock();
 
     const auto channels = bufferChannels (p);
     juce::AudioBuffer<Sample> block (channels, blockSize);

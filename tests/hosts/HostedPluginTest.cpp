@@ -94,7 +94,9 @@ TEST_P (HostedPluginTest, ProcessesExactlyLikeTheProcessorInFloatAndDouble)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    const auto reference = readReference<float> (*GetParam().plugin, "float.f32");
+    // In LV2 the values set before the first block are where it starts.
+    const auto isLv2 = juce::String (GetParam().format) == "LV2";
+    const auto reference = readReference<float> (*GetParam().plugin, isLv2 ? "lv2.f32" : "float.f32");
     ASSERT_FALSE (reference.empty());
     EXPECT_EQ (hostcheck::run<float> (*instance), reference);
 
@@ -208,6 +210,54 @@ TEST_P (HostBypassTest, IsThePluginsOwn)
     restored->setStateInformation (state.getData(), int (state.getSize()));
     const auto ownBypass = restored->getParameters()[processorNames.indexOf ("Plugin Bypass")];
     EXPECT_EQ (ownBypass->getValue(), 1.0f);
+}
+
+// Bypassed by the host, through its own bypass or the framework's, every
+// plug-in passes the audio of every layout it takes: each channel as it came,
+// a mono input to both outputs of a plug-in that widens it (as Quenlow's own
+// processing does at its defaults).
+TEST_P (HostBypassTest, PassesTheAudioInEveryLayout)
+{
+    using Set = juce::AudioChannelSet;
+    const std::pair<Set, Set> mainBuses[] = { { Set::stereo(), Set::stereo() }, { Set::mono(), Set::mono() }, { Set::mono(), Set::stereo() } };
+    int layoutsTaken = 0;
+    for (const auto& [in, out] : mainBuses)
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        auto layout = instance->getBusesLayout(); // a side chain stays as it is
+        layout.inputBuses.getReference (0) = in;
+        layout.outputBuses.getReference (0) = out;
+        if (! instance->setBusesLayout (layout))
+            continue;
+        ++layoutsTaken;
+        const auto what = in.getDescription() + " -> " + out.getDescription();
+
+        instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
+        hostcheck::applyParameters (*instance);
+        instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+        const auto mainInputs = instance->getMainBusNumInputChannels();
+        juce::AudioBuffer<float> block (hostcheck::bufferChannels (*instance), hostcheck::blockSize);
+        juce::MidiBuffer midi;
+        // Some formats deliver the bypass with the next block: the second is checked.
+        for (int b = 0; b < 2; ++b)
+        {
+            hostcheck::fillInput (block, instance->getTotalNumInputChannels(), b * hostcheck::blockSize);
+            const juce::AudioBuffer<float> input (block);
+            instance->processBlock (block, midi);
+            if (b == 0)
+                continue;
+            for (int ch = 0; ch < instance->getMainBusNumOutputChannels(); ++ch)
+            {
+                const auto source = mainInputs == 1 ? 0 : ch;
+                for (int i = 0; i < hostcheck::blockSize; ++i)
+                    ASSERT_EQ (block.getSample (ch, i), input.getSample (source, i)) << what << ", output " << ch << ", sample " << i;
+            }
+        }
+    }
+    // Every plug-in takes two of the layouts; a VST2 host may keep the one it opened with.
+    EXPECT_GE (layoutsTaken, juce::String (GetParam().format) == "VST3" ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, HostBypassTest, testing::ValuesIn (casesIn ({ "VST3", "VST" })), caseName);

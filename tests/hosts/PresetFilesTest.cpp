@@ -2,8 +2,8 @@
 // through the framework's VST3 hosting, the presets of each LV2 bundle through
 // lilv (the framework's LV2 hosting offers them as programs, and lv2info lists
 // them), the VST2 programs through the framework's VST2 hosting. Each must
-// give every parameter the value the in-process processor holds with the
-// preset loaded (written by kellwyn_make_reference).
+// give every parameter (LV2: every control port) the value the in-process
+// processor holds with the preset loaded (written by kellwyn_make_reference).
 #include "HostScenario.h"
 #include "HostedPlugins.h"
 #include "PluginScan.h"
@@ -23,10 +23,11 @@ struct ExpectedValue
 struct ExpectedPreset
 {
     juce::String name;
-    std::vector<ExpectedValue> values;
+    std::vector<ExpectedValue> values; // by parameter
+    std::vector<ExpectedValue> ports;  // by LV2 control port: the port's value in `plain`
 };
 
-/** The reference's presets.txt: "Default" first, then the factory presets. */
+/** The reference's presets.txt: each factory preset's values. */
 std::vector<ExpectedPreset> readExpectedPresets (const HostedPlugin& plugin)
 {
     std::vector<ExpectedPreset> presets;
@@ -36,7 +37,9 @@ std::vector<ExpectedPreset> readExpectedPresets (const HostedPlugin& plugin)
     {
         const auto fields = juce::StringArray::fromTokens (line, "\t", "");
         if (fields.size() == 2 && fields[0] == "preset")
-            presets.push_back ({ fields[1], {} });
+            presets.push_back ({ fields[1], {}, {} });
+        else if (fields.size() == 5 && fields[0] == "port" && ! presets.empty())
+            presets.back().ports.push_back ({ fields[1], 0.0f, fields[2].getFloatValue(), fields[3].getFloatValue(), fields[4].getFloatValue() });
         else if (fields.size() == 5 && ! presets.empty())
             presets.back().values.push_back ({ fields[0], fields[1].getFloatValue(), fields[2].getFloatValue(),
                                                fields[3].getFloatValue(), fields[4].getFloatValue() });
@@ -102,11 +105,10 @@ TEST_P (PresetFiles, Vst3PresetFilesLoadTheirValues)
 {
     auto instance = load ("VST3");
     ASSERT_NE (instance, nullptr);
-    ASSERT_GT (expected.size(), 1u) << "no presets in the reference";
+    ASSERT_FALSE (expected.empty()) << "no presets in the reference";
 
-    for (size_t i = 1; i < expected.size(); ++i)
+    for (const auto& preset : expected)
     {
-        const auto& preset = expected[i];
         SCOPED_TRACE (preset.name);
         juce::MemoryBlock file;
         ASSERT_TRUE (juce::File (GetParam()->vst3Presets).getChildFile (preset.name + ".vstpreset").loadFileAsData (file));
@@ -131,41 +133,36 @@ TEST_P (PresetFiles, Vst3PresetFilesLoadTheirValues)
     }
 }
 
-// LV2 hosts see plain values, without the skew of the processor's ranges: the
-// framework's LV2 hosting maps them onto 0..1 linearly, which is exact to
-// float rounding.
-TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirValues)
+// LV2 presets carry the values of the plug-in's control ports (and its
+// state): the framework's LV2 hosting maps each port's range onto 0..1
+// linearly, which is exact to float rounding. The bundle lists the factory
+// presets and nothing else.
+TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirPortValues)
 {
     auto instance = load ("LV2");
     ASSERT_NE (instance, nullptr);
-    ASSERT_GT (expected.size(), 1u) << "no presets in the reference";
+    ASSERT_FALSE (expected.empty()) << "no presets in the reference";
 
     juce::StringArray listed;
     for (int program = 0; program < instance->getNumPrograms(); ++program)
         listed.add (instance->getProgramName (program));
 
-    // "Default" last: the plug-in reports a value to the host when it changes,
-    // and before that the host knows only the default its metadata gives, to
-    // six digits.
-    auto order = expected;
-    std::rotate (order.begin(), order.begin() + 1, order.end());
-    for (const auto& preset : order)
+    for (const auto& preset : expected)
     {
         SCOPED_TRACE (preset.name);
         const auto program = listed.indexOf (preset.name);
-        if (preset.name == "Default" && program < 0)
-            continue; // only a plug-in with programs has a "Default" preset
         ASSERT_GE (program, 0) << "lilv does not list it";
         listed.set (program, {});
 
         instance->setCurrentProgram (program);
         processOneBlock (*instance);
-        for (const auto& value : preset.values)
+        ASSERT_FALSE (preset.ports.empty());
+        for (const auto& port : preset.ports)
         {
-            auto* parameter = findByName (*instance, value.parameter);
-            ASSERT_NE (parameter, nullptr) << value.parameter;
-            const auto span = value.end - value.start;
-            EXPECT_NEAR (value.start + parameter->getValue() * span, value.plain, span * 1.0e-6f) << value.parameter;
+            auto* parameter = findByName (*instance, port.parameter);
+            ASSERT_NE (parameter, nullptr) << port.parameter;
+            const auto span = port.end - port.start;
+            EXPECT_NEAR (port.start + parameter->getValue() * span, port.plain, std::abs (span) * 1.0e-6f) << port.parameter;
         }
     }
     listed.removeEmptyStrings();
@@ -177,31 +174,31 @@ TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirValues)
     ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + path, KELLWYN_LV2INFO, GetParam()->lv2Uri }));
     const auto info = lv2info.readAllProcessOutput();
     const auto presets = info.fromFirstOccurrenceOf ("Presets:", false, false);
-    for (size_t i = 1; i < expected.size(); ++i)
-        EXPECT_TRUE (presets.contains (expected[i].name)) << expected[i].name << " is not among lv2info's presets:\n"
-                                                          << presets;
+    for (const auto& preset : expected)
+        EXPECT_TRUE (presets.contains (preset.name)) << preset.name << " is not among lv2info's presets:\n"
+                                                     << presets;
 }
 
 // VST2 hosts list a plug-in's programs as its presets: "Default", then the
 // factory presets. VST2 parameters travel normalised, as float: selecting a
-// program must give each the very value the in-process processor holds. Each
-// program is selected after another has moved the parameters, "Default" last.
+// factory preset must give each parameter the very value the in-process
+// processor holds, and "Default" every parameter its default. Each program is
+// selected after another has moved the parameters, "Default" last.
 TEST_P (PresetFiles, Vst2ProgramsAreTheFactoryPresets)
 {
     auto instance = load ("VST");
     ASSERT_NE (instance, nullptr);
-    ASSERT_GT (expected.size(), 1u) << "no presets in the reference";
-    ASSERT_EQ (instance->getNumPrograms(), static_cast<int> (expected.size()));
+    ASSERT_FALSE (expected.empty()) << "no presets in the reference";
+    ASSERT_EQ (instance->getNumPrograms(), static_cast<int> (expected.size()) + 1);
 
-    for (size_t i = 1; i <= expected.size(); ++i)
+    for (size_t program = 1; program <= expected.size(); ++program)
     {
-        const auto program = static_cast<int> (i % expected.size());
-        const auto& preset = expected[static_cast<size_t> (program)];
+        const auto& preset = expected[program - 1];
         SCOPED_TRACE (preset.name);
-        EXPECT_EQ (instance->getProgramName (program), preset.name);
+        EXPECT_EQ (instance->getProgramName (static_cast<int> (program)), preset.name);
 
-        instance->setCurrentProgram (program);
-        EXPECT_EQ (instance->getCurrentProgram(), program);
+        instance->setCurrentProgram (static_cast<int> (program));
+        EXPECT_EQ (instance->getCurrentProgram(), static_cast<int> (program));
         for (const auto& value : preset.values)
         {
             auto* parameter = findByName (*instance, value.parameter);
@@ -209,6 +206,14 @@ TEST_P (PresetFiles, Vst2ProgramsAreTheFactoryPresets)
             EXPECT_EQ (parameter->getValue(), value.normalised) << value.parameter;
         }
     }
+
+    SCOPED_TRACE ("Default");
+    EXPECT_EQ (instance->getProgramName (0), "Default");
+    instance->setCurrentProgram (0);
+    EXPECT_EQ (instance->getCurrentProgram(), 0);
+    for (auto* parameter : instance->getParameters())
+        if (parameter->isAutomatable())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PresetFiles, testing::ValuesIn (allPlugins()), caseName);

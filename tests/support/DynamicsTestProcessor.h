@@ -65,7 +65,8 @@ private:
     static const ProcessorTraits& traits()
     {
         static const PluginIdentity identity { "DynamicsTest", "1.0.0", 0x10000, "DyTs", "com.kellwyn.DynamicsTest",
-                                               "Kellwyn", "https://www.kellwyn.com", "", "contact@kellwyn.com" };
+                                               "Kellwyn", "https://www.kellwyn.com", "", "contact@kellwyn.com",
+                                               "A fixed gain", "https://www.kellwyn.com/plugins/dynamicstest", "DynamicsPlugin" };
         static const ProcessorTraits t { identity };
         return t;
     }

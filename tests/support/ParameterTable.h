@@ -52,7 +52,7 @@ inline void expectParameterTable (ProcessorBase& processor, const std::vector<Pa
         EXPECT_FLOAT_EQ (range.interval, row.interval);
         EXPECT_FLOAT_EQ (range.skew, row.skew);
         EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue);
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (row.id)->load(), row.defaultValue);
+        EXPECT_EQ (ParameterHandle (processor.parameters, row.id).load(), row.defaultValue);
         EXPECT_EQ (p->isAutomatable(), row.automatable);
         EXPECT_EQ (p->getCategory(), row.category);
     }

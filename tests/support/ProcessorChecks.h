@@ -32,8 +32,7 @@ inline std::string parameterFaults (ProcessorBase& processor)
     for (auto* parameter : rangedParameters (processor))
     {
         const auto range = parameter->getNormalisableRange();
-        const auto* raw = processor.parameters.getRawParameterValue (parameter->paramID);
-        const auto plain = raw != nullptr ? raw->load() : parameter->convertFrom0to1 (parameter->getValue());
+        const auto plain = ParameterHandle (processor.parameters, parameter->paramID).load();
         const auto normalised = parameter->getValue();
 
         if (! std::isfinite (plain) || plain < range.start || plain > range.end

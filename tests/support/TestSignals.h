@@ -17,9 +17,10 @@ inline void setParameter (juce::AudioProcessorValueTreeState& tree, const char* 
     parameter->setValueNotifyingHost (tree.getParameterRange (id).convertTo0to1 (plainValue));
 }
 
+/** The plain value in force: what the audio code reads. */
 inline float getParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
 {
-    return tree.getRawParameterValue (id)->load();
+    return ParameterHandle (tree, id).load();
 }
 
 template <typename Sample>

@@ -14,7 +14,8 @@ namespace
 {
 const kellwyn::PluginIdentity bypassingIdentity {
     "Bypassing", "2.3.1", 0x20301, "ByPs", "com.kellwyn.Bypassing", "Kellwyn",
-    "https://www.kellwyn.com", "/HelpManuals/Help-Bypassing.cshtml", "contact@kellwyn.com"
+    "https://www.kellwyn.com", "/HelpManuals/Help-Bypassing.cshtml", "contact@kellwyn.com",
+    "A processor with a bypass", "https://www.kellwyn.com/plugins/bypassing", "UtilityPlugin"
 };
 
 /** A processor with the internal-bypass parameter of the dynamics plug-ins. */

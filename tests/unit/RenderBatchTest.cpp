@@ -2,9 +2,11 @@
 // progress over the whole batch, a clean stop, bounded memory, and the JSON
 // report of what was rendered.
 #include "support/CapturedConsole.h"
+#include "support/StrictJson.h"
 #include "support/TestAudioFiles.h"
 #include "tools/render/Batch.h"
 #include "tools/render/CommandLine.h"
+#include "tools/render/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,15 @@ using kellwyn::test::writeLongSilentWav;
 
 namespace
 {
+/** A report as a script reads it: with a parser that takes nothing JSON does not allow. */
+juce::var readReport (const juce::File& file)
+{
+    juce::var report;
+    const auto parsed = kellwyn::test::StrictJson::parse (file, report);
+    EXPECT_TRUE (parsed.wasOk()) << parsed.getErrorMessage() << " in " << file.loadFileAsString();
+    return report;
+}
+
 /** A folder of inputs of different lengths, channel counts, rates and types,
     one of them not audio, and empty output folders. */
 class RenderBatch : public testing::Test
@@ -208,7 +219,7 @@ TEST_F (RenderBatch, AStopLeavesOnlyWholeFilesAndReportsWhatWasNotWritten)
     EXPECT_EQ (readAudioFile (folder["two/e.aiff"]).numSamples(), 100);
 
     // The report says the same.
-    const auto report = juce::JSON::parse (folder["report.json"]);
+    const auto report = readReport (folder["report.json"]);
     juce::StringArray statuses;
     for (const auto& entry : *report["files"].getArray())
         statuses.add (entry["status"].toString() + (entry.hasProperty ("error") ? " (" + entry["error"].toString() + ")" : ""));
@@ -231,7 +242,7 @@ TEST_F (RenderBatch, TheReportHoldsEachInputWithItsLevelsAndTheSettings)
     ASSERT_EQ (run ({ "zanthe", "--set", "trim=-6dB", "--set", "highpasshz=80Hz", "--rate", "48000", "--report", "r.json",
                       "in/a.wav", "in/b.flac", "in/d.wav", "in/a.wav", "-o", "two" }),
                exitCode::fileFailed);
-    const auto report = juce::JSON::parse (folder["r.json"]);
+    const auto report = readReport (folder["r.json"]);
     const auto* files = report["files"].getArray();
     ASSERT_NE (files, nullptr);
     ASSERT_EQ (files->size(), 4);
@@ -332,7 +343,7 @@ TEST_F (RenderBatch, SilenceReadsAsNullInTheReportAndTheReportIsWrittenLikeTheAu
     EXPECT_EQ (folder["r.json"].loadFileAsString(), "an earlier report");
 
     ASSERT_EQ (run ({ "zanthe", "--report", "r.json", "in/silent.wav", "-o", "two" }), exitCode::ok);
-    const auto report = juce::JSON::parse (folder["r.json"]);
+    const auto report = readReport (folder["r.json"]);
     const auto& entry = report["files"][0];
     EXPECT_TRUE (entry["in"]["peakDbfs"][0].isVoid()) << folder["r.json"].loadFileAsString();
     EXPECT_TRUE (entry["out"]["rmsDbfs"][1].isVoid());
@@ -380,4 +391,80 @@ TEST_F (RenderBatch, MemoryStaysBoundedPerJob)
         EXPECT_LT (halfHours, fewSeconds + 8 * 1024 * 1024)
             << "resident memory grew by " << fewSeconds << " bytes for 5 s and " << halfHours << " for half an hour";
     }
+}
+
+TEST (RenderReportJson, ReadsBackStrictlyWhateverTheTextsHold)
+{
+    // Every control character (C0, DEL and C1), the two JSON escapes, and
+    // characters outside ASCII, in and beyond the first plane.
+    juce::String text;
+    for (juce::juce_wchar c = 1; c < 0xa0; ++c)
+        text += juce::String::charToString (c);
+    text += juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9d\x84\x9e");
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("text", text);
+    object->setProperty (text, "a key like any text");
+    object->setProperty ("numbers", juce::Array<juce::var> { 0.080000006, -18.06179973983887, 1.0e-7, 2.5e12, 48000.0, juce::int64 (2880000), 0 });
+    object->setProperty ("not finite", juce::Array<juce::var> { -std::numeric_limits<double>::infinity(), std::nan ("") });
+    object->setProperty ("flags", juce::Array<juce::var> { true, false, juce::var(), juce::var::undefined() });
+    object->setProperty ("empty", juce::Array<juce::var>());
+    const juce::var value (object);
+
+    juce::MemoryOutputStream out;
+    writeJson (out, value);
+    const auto bytes = out.toString();
+    for (const auto c : bytes.toStdString())
+        EXPECT_TRUE ((c >= 0x20 && c < 0x7f) || c == '\r' || c == '\n') << "byte " << int (static_cast<unsigned char> (c)) << " written as it is";
+    EXPECT_TRUE (bytes.contains ("\\u0007\\u0008\\u0009\\u000a")) << bytes;
+
+    juce::var read;
+    const auto parsed = kellwyn::test::StrictJson::parse (bytes.toStdString(), read);
+    ASSERT_TRUE (parsed.wasOk()) << parsed.getErrorMessage() << "\n"
+                                 << bytes;
+    EXPECT_EQ (read["text"].toString(), text);
+    EXPECT_EQ (read[juce::Identifier (text)].toString(), "a key like any text");
+    EXPECT_DOUBLE_EQ (double (read["numbers"][0]), 0.080000006);
+    EXPECT_DOUBLE_EQ (double (read["numbers"][1]), -18.06179973983887);
+    EXPECT_DOUBLE_EQ (double (read["numbers"][2]), 1.0e-7);
+    EXPECT_DOUBLE_EQ (double (read["numbers"][3]), 2.5e12);
+    EXPECT_EQ (juce::int64 (read["numbers"][5]), 2880000);
+    EXPECT_TRUE (read["not finite"][0].isVoid() && read["not finite"][1].isVoid());
+    EXPECT_TRUE (bool (read["flags"][0]));
+    EXPECT_TRUE (read["flags"][2].isVoid() && read["flags"][3].isVoid());
+    EXPECT_EQ (read["empty"].size(), 0);
+}
+
+TEST (RenderReportJson, TheCheckTakesOnlyWhatJsonAllows)
+{
+    for (const auto* good : { "{\"a\": [1, -0.5e+3, 0, \"\\u00e9\\ud834\\udd1e\\n\", true, null]}", " [] ", "\"\\/\"" })
+    {
+        juce::var value;
+        EXPECT_TRUE (kellwyn::test::StrictJson::parse (good, value).wasOk()) << good;
+    }
+    // What the framework's parser takes and what its writer wrote for a bell.
+    for (const auto* bad : { "\"\\a\"", "\"\x07\"", "\"tab\there\"", "[1,]", "{\"a\": 1,}", "[NaN]", "[01]", "[1.]", "[.5]", "[+1]",
+                             "undefined", "'text'", "{\"a\": 1, \"a\": 2}", "[1] [2]", "\"\\ud834\"", "\"\\udd1e\"", "\"\xc3\"",
+                             "\"\xc0\xaf\"", "{a: 1}", "[1 2]", "", "// note\n[]" })
+    {
+        juce::var value;
+        EXPECT_TRUE (kellwyn::test::StrictJson::parse (bad, value).failed()) << bad;
+    }
+}
+
+TEST_F (RenderBatch, TheReportIsStrictJsonWhateverTheFileNamesHold)
+{
+    // A file name may hold any byte but '/' and NUL.
+    const auto name = "in/" + juce::String::fromUTF8 ("bell\x07 tab\t quote\" back\\ del\x7f caf\xc3\xa9 \xc2\x85 \xf0\x9d\x84\x9e.wav");
+    ASSERT_TRUE (writeAudioFile (folder[name], makeSignal (1, 100, 16, false)));
+    ASSERT_EQ (run ({ "zanthe", "--report", "r.json", name, "in/d.wav", "-o", "two" }), exitCode::fileFailed);
+
+    EXPECT_FALSE (folder["r.json"].loadFileAsString().contains ("\\a")) << folder["r.json"].loadFileAsString();
+    const auto report = readReport (folder["r.json"]);
+    const auto& entries = report["files"];
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0]["input"].toString(), name);
+    EXPECT_EQ (entries[0]["output"].toString(), "two/" + folder[name].getFileName());
+    EXPECT_EQ (entries[0]["status"].toString(), "rendered");
+    EXPECT_EQ (entries[1]["error"].toString(), "is not a WAV, AIFF or FLAC file");
 }

@@ -211,6 +211,49 @@ TEST_F (RenderCommandLine, RefusesAnOutputThatIsAnInputAndTwoInputsOfOneName)
     EXPECT_EQ (readAudioFile (folder["out/stereo.wav"]).numSamples(), 4800);
 }
 
+// The --state file, the report, the saved state and the audio are told apart
+// by the file on disk (device and inode, or for a file not there yet the
+// folder it goes into), whatever the spelling: a link, another path to the
+// folder. Each clash is refused before anything is written.
+TEST_F (RenderCommandLine, NeverWritesOverTheStateReadOrOneOutputWithAnother)
+{
+    ASSERT_EQ (run ({ "zanthe", "--set", "trim=2", "--save-state", "a.state" }), exitCode::ok);
+    ASSERT_EQ (run ({ "zanthe", "--set", "trim=0.5", "--save-state", "s.wav" }), exitCode::ok);
+    ASSERT_TRUE (folder["a.state"].createSymbolicLink (folder["link.state"], true));
+    ASSERT_TRUE (folder["sub"].createSymbolicLink (folder["sublink"], true));
+    inputs.addArray ({ "a.state", "s.wav", "link.state", "sublink" });
+    juce::MemoryBlock stateA, stateS;
+    ASSERT_TRUE (folder["a.state"].loadFileAsData (stateA) && folder["s.wav"].loadFileAsData (stateS));
+
+    const struct
+    {
+        std::vector<const char*> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { { "--state", "a.state", "--report", "a.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, "--report a.state would write over the --state file a.state" },
+        { { "--state", "a.state", "--report", "link.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, "--report link.state would write over the --state file a.state" },
+        { { "--state", "link.state", "--set", "trim=1", "--save-state", "a.state" }, exitCode::usage, "--save-state a.state would write over the --state file link.state" },
+        { { "--save-state", "out.wav", "stereo.wav", "-o", "out.wav" }, exitCode::usage, "--save-state out.wav is also the output of stereo.wav" },
+        { { "--save-state", "sublink/mono.wav", "stereo.wav", "mono.wav", "-o", "sub" }, exitCode::usage, "--save-state sublink/mono.wav is also the output of mono.wav" },
+        { { "--save-state", "sub/new.state", "--report", "sublink/new.state", "stereo.wav", "-o", "out.wav" }, exitCode::usage, "--report sublink/new.state is also the --save-state file" },
+        { { "--state", "s.wav", "stereo.wav", "-o", "s.wav" }, exitCode::fileFailed, "stereo.wav: not rendered: its output s.wav is the --state file" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "zanthe" };
+        for (const auto* arg : c.args)
+            args.add (arg);
+        SCOPED_TRACE (args.joinIntoString (" "));
+        EXPECT_EQ (run (args), c.exitCode);
+        EXPECT_TRUE (console.err.contains (c.message)) << console.err;
+        EXPECT_TRUE (written().isEmpty()) << written().joinIntoString (" ");
+        juce::MemoryBlock nowA, nowS;
+        EXPECT_TRUE (folder["a.state"].loadFileAsData (nowA) && nowA == stateA);
+        EXPECT_TRUE (folder["s.wav"].loadFileAsData (nowS) && nowS == stateS);
+    }
+}
+
 TEST_F (RenderCommandLine, WarnsOfAnInputCutShort)
 {
     // A copy that stopped 600 bytes early: the last 100 stereo frames are

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string_view>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -465,6 +468,27 @@ TEST (RenderFile, OutputsWrittenAtOnceUseTemporaryFilesOfTheirOwn)
     EXPECT_EQ (folder["out.wav"].loadFileAsString(), "new");
 }
 
+TEST (RenderFile, WritesAnOutputWhoseNameIsAsLongAsTheSystemTakes)
+{
+    // The temporary name beside it is no longer than the longest name either.
+    TemporaryFolder folder;
+    ASSERT_TRUE (writeAudioFile (folder["in.wav"], makeSignal (2, 1000, 24, false)));
+    const auto twoBytes = juce::String::fromUTF8 ("\xc3\xa9");
+    for (const auto& name : { juce::String::repeatedString ("a", NAME_MAX - 4) + ".wav", juce::String::repeatedString (twoBytes, (NAME_MAX - 4) / 2) + ".wav" })
+    {
+        ASSERT_LE (name.getNumBytesAsUTF8(), size_t (NAME_MAX));
+        EXPECT_LE (OutputFile (folder[name]).getTemporaryFile().getFileName().getNumBytesAsUTF8(), size_t (NAME_MAX));
+        RenderReport report;
+        const auto result = render (zanthe(), {}, {}, folder["in.wav"], folder[name], report);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (readAudioFile (folder[name]).numSamples(), 1000);
+        juce::StringArray expected ("in.wav", name);
+        expected.sort (false);
+        EXPECT_EQ (folder.entries(), expected);
+        ASSERT_TRUE (folder[name].deleteFile());
+    }
+}
+
 TEST (RenderFile, NeverWritesOverItsInput)
 {
     TemporaryFolder folder;
@@ -519,6 +543,71 @@ juce::MemoryBlock withChunk (juce::MemoryBlock file, const char* id, std::initia
     return file;
 }
 
+/** A second of mono 16-bit audio at 8 kHz (a ramp, so no sample is zero)
+    whose data chunk follows one more chunk with the given body, its size
+    field saying `declaredSize`; `padded` adds the padding byte after a body
+    of odd size. The framework's writer puts its chunks before the audio too. */
+juce::MemoryBlock wavWithChunkBeforeItsAudio (const char* id, std::initializer_list<int> body, juce::uint32 declaredSize, bool padded)
+{
+    constexpr int frames = 8000;
+    auto file = kellwyn::test::wavHeader (1, 8000, 2, 16, 2 * frames);
+    file.setSize (36); // up to the data chunk
+    file.append (id, 4);
+    file.append ("\0\0\0\0", 4);
+    putInt (file, file.getSize() - 4, declaredSize, false);
+    for (const auto byte : body)
+    {
+        const auto c = static_cast<char> (byte);
+        file.append (&c, 1);
+    }
+    if (padded && (body.size() & 1) != 0)
+        file.append ("", 1);
+    file.append ("data", 4);
+    file.append ("\0\0\0\0", 4);
+    putInt (file, file.getSize() - 4, 2 * frames, false);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto sample = static_cast<juce::int16> (1 + i);
+        file.append (&sample, 2);
+    }
+    putInt (file, 4, static_cast<juce::uint32> (file.getSize() - 8), false);
+    return file;
+}
+
+/** A list of labels of odd size (19 bytes): one label, then a stray byte. */
+const std::initializer_list<int> labelListWithAStrayByte { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 5, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 0x55 };
+
+/** The bytes of an AIFF file without its sound data chunk. */
+juce::MemoryBlock withoutSoundData (juce::MemoryBlock aiff)
+{
+    const std::string_view bytes (static_cast<const char*> (aiff.getData()), aiff.getSize());
+    aiff.setSize (bytes.find ("SSND"));
+    putInt (aiff, 4, static_cast<juce::uint32> (aiff.getSize() - 8), true);
+    return aiff;
+}
+
+/** An RF64 file: `frames` mono 16-bit samples at 8 kHz, and the sizes its
+    size table gives for the file and the audio. */
+juce::MemoryBlock rf64File (juce::uint64 fileSize, juce::uint64 audioSize, int frames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (static_cast<juce::int64> (fileSize));
+    out.writeInt64 (static_cast<juce::int64> (audioSize));
+    out.writeInt64 (frames);
+    out.writeInt (0);
+    const auto plain = kellwyn::test::wavHeader (1, 8000, 2, 16, 0);
+    out.write (static_cast<const char*> (plain.getData()) + 12, 24); // the format chunk
+    out.write ("data", 4);
+    out.writeInt (-1);
+    for (int i = 0; i < frames; ++i)
+        out.writeShort (static_cast<short> (1 + i));
+    return out.getMemoryBlock();
+}
+
 struct DamagedFile
 {
     const char* what;
@@ -547,6 +636,27 @@ std::vector<DamagedFile> damagedFiles()
         { "AIFF category text running to the chunk's end", withChunk (aiff, "cate", { 0, 0, 0, 0, 'A', 'b' }, 6),
           "category chunk does not end its texts" },
         { "FLAC header counting more samples than the file can hold", flac, "counts more samples" },
+        // The framework's reader walks a list of labels to its padding byte
+        // and reads what follows its last label as another: a stray byte in
+        // the list has it read into the next chunk. Not padded, the list also
+        // leads it past the audio, which then renders as nothing.
+        { "label list with a stray byte, padded", wavWithChunkBeforeItsAudio ("LIST", labelListWithAStrayByte, 19, true),
+          "list of labels ends in part of one" },
+        { "label list with a stray byte, not padded", wavWithChunkBeforeItsAudio ("LIST", labelListWithAStrayByte, 19, false),
+          "list of labels ends in part of one" },
+        { "chunk of odd size not padded before the audio", wavWithChunkBeforeItsAudio ("junk", { 1, 2, 3 }, 3, false),
+          "no 'data' chunk is where its chunks' sizes lead" },
+        { "empty chunk before the audio, where the reader stops", wavWithChunkBeforeItsAudio ("junk", {}, 0, true),
+          "its chunks end at an empty 'junk' chunk before the audio" },
+        { "second data chunk, which the reader would take alone", wavWithChunkBeforeItsAudio ("data", { 1, 0, 2, 0 }, 4, true),
+          "its audio is in two 'data' chunks" },
+        { "AIFF without sound data", withoutSoundData (aiff), "no 'SSND' chunk is where its chunks' sizes lead" },
+        { "RF64 without its size table", [] {
+             auto rf64 = rf64File (0, 0, 10);
+             std::memcpy (static_cast<char*> (rf64.getData()) + 12, "JUNK", 4);
+             return rf64;
+         }(),
+          "RF64 header has no size table" },
         { "sample rate of 2 MHz", kellwyn::test::wavHeader (1, 2000000, 2, 16, 0), "has a sample rate of 2000000 Hz" },
         { "sample rate of 500 Hz", kellwyn::test::wavHeader (1, 500, 2, 16, 0), "has a sample rate of 500 Hz" },
     };
@@ -569,6 +679,69 @@ TEST_P (RenderRefusesADamagedFile, BeforeTheFrameworksReaderSeesItAndWritesNothi
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, RenderRefusesADamagedFile, testing::ValuesIn (damagedFiles()));
+
+TEST (RenderFile, TakesAListOfOddSizeWhoseLastLabelEndsInThePaddingByte)
+{
+    // A label of one letter, not padded inside the list: the list's own
+    // padding byte follows it.
+    TemporaryFolder folder;
+    const auto wav = wavWithChunkBeforeItsAudio ("LIST", { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 5, 0, 0, 0, 1, 0, 0, 0, 'x' }, 17, true);
+    ASSERT_TRUE (folder["in.wav"].replaceWithData (wav.getData(), wav.getSize()));
+
+    RenderReport report;
+    const auto result = render (zanthe(), {}, {}, folder["in.wav"], folder["out.wav"], report);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (report.outputSamples, 8000);
+    EXPECT_FALSE (report.inputCutShort);
+    EXPECT_EQ (readAudioFile (folder["out.wav"]).metadata["CueLabel0Text"], "x");
+}
+
+TEST (RenderFile, RendersWhatAnRf64FileHoldsWhateverSizesItsTableGives)
+{
+    // 300 samples, under 64-bit sizes up to 2^64 - 1. Sums of them with a
+    // position are checked, never wrapped round as signed numbers (which the
+    // sanitizer build stops on, and which had the sizes taken for the audio):
+    // a file size past the largest position runs to the end of the file,
+    // unless it wraps round 2^64 in the reader's sum as well; an audio size no
+    // file can hold is refused before the reader adds to it.
+    constexpr auto largest = juce::uint64 (std::numeric_limits<juce::int64>::max());
+    constexpr auto topBit = largest + 1;
+    struct Case
+    {
+        juce::uint64 fileSize, audioSize;
+        bool cutShort;
+        const char* refused;
+    };
+    const Case cases[] = {
+        { 72 + 2 * 300, 2 * 300, false, nullptr },
+        { largest, 2 * 300, false, nullptr },
+        { topBit, 2 * 300, false, nullptr },
+        { 72 + 2 * 300, largest - 100, true, nullptr },
+        { largest, largest - 100, true, nullptr },
+        { topBit, largest - 100, true, nullptr },
+        { 72 + 2 * 300, largest, false, "more bytes than any file can hold" },
+        { largest, largest - 80, false, "more bytes than any file can hold" },
+        { ~juce::uint64 (0), 2 * 300, false, "no 'data' chunk" },
+    };
+    TemporaryFolder folder;
+    for (const auto& c : cases)
+    {
+        const auto sizes = std::to_string (c.fileSize) + ", " + std::to_string (c.audioSize);
+        const auto rf64 = rf64File (c.fileSize, c.audioSize, 300);
+        ASSERT_TRUE (folder["in.wav"].replaceWithData (rf64.getData(), rf64.getSize()));
+        RenderReport report;
+        int piecesLeft = 4; // a render of the sizes rather than of the file stops here
+        const auto result = render (zanthe(), {}, {}, folder["in.wav"], folder["out.wav"], report, { {}, [&] { return --piecesLeft < 0; } });
+        if (c.refused != nullptr)
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (c.refused)) << sizes << ": " << result.getErrorMessage();
+            continue;
+        }
+        ASSERT_TRUE (result.wasOk()) << sizes << ": " << result.getErrorMessage();
+        EXPECT_EQ (report.outputSamples, 300) << sizes;
+        EXPECT_EQ (report.inputCutShort, c.cutShort) << sizes;
+    }
+}
 
 TEST (RenderFile, RendersWhatAFileCutShortHolds)
 {
@@ -597,6 +770,26 @@ TEST (RenderFile, TakesAnAiffCategoryChunkThatEndsItsTexts)
     const auto result = render (zanthe(), {}, {}, folder["in.aiff"], folder["out.aiff"], report);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (report.outputSamples, 100);
+}
+
+TEST (RenderFile, RendersNoMoreThanAnAiffSoundDataChunkHolds)
+{
+    // The common chunk counts one frame more than the sound data chunk
+    // holds, and another chunk follows: the framework's reader would take
+    // that frame from the next chunk's bytes.
+    auto aiff = fileBytes (".aiff", makeSignal (1, 100, 16, false));
+    const std::string_view bytes (static_cast<const char*> (aiff.getData()), aiff.getSize());
+    putInt (aiff, bytes.find ("COMM") + 10, 101, true);
+    aiff = withChunk (aiff, "APPL", { 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f }, 8);
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder["in.aiff"].replaceWithData (aiff.getData(), aiff.getSize()));
+
+    RenderReport report;
+    const auto result = render (zanthe(), { "enablehigh=off" }, {}, folder["in.aiff"], folder["out.aiff"], report);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (report.outputSamples, 100);
+    EXPECT_TRUE (report.inputCutShort);
+    EXPECT_EQ (readAudioFile (folder["out.aiff"]).integers, makeSignal (1, 100, 16, false).integers);
 }
 
 TEST (RenderFile, RendersWhatAFlacStreamCutShortDelivers)

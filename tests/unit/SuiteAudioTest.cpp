@@ -368,4 +368,47 @@ TEST_P (SuiteAudio, BypassPassesAudioBitExactly)
     }
 }
 
+// A host bypasses a plug-in without a "bypass" of its own through the
+// processor's bypassed block: every channel passes, and a mono input reaches
+// both outputs of a plug-in that widens it, as at its defaults, rather than
+// the framework's silence on the right.
+TEST_P (SuiteAudio, HostBypassPassesTheInputToEveryOutput)
+{
+    for (const auto& row : layoutTable)
+    {
+        auto processor = GetParam().create();
+        const auto layout = mainBuses (row.in, row.out);
+        if (! processor->isBusesLayoutSupported (layout))
+            continue;
+
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        kellwyn::test::randomiseParameters (*processor, rng);
+        processor->prepareToPlay (44100.0, 128);
+        const auto inputs = processor->getMainBusNumInputChannels();
+
+        GetParam().withSampleType ([&] (auto zero) {
+            using Sample = decltype (zero);
+            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 2, describe (layout)));
+
+            juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 128);
+            for (int b = 0; b < 3; ++b)
+            {
+                kellwyn::test::fillNoise (block, rng);
+                const juce::AudioBuffer<Sample> input (block);
+                kellwyn::test::ScopedAllocationCounter counter;
+                processor->processBlockBypassed (block, midi);
+                ASSERT_EQ (counter.allocations() + counter.releases(), 0) << describe (layout);
+
+                for (int ch = 0; ch < processor->getMainBusNumOutputChannels(); ++ch)
+                {
+                    const auto source = inputs == 1 ? 0 : ch;
+                    ASSERT_EQ (std::memcmp (block.getReadPointer (ch), input.getReadPointer (source), sizeof (Sample) * 128), 0)
+                        << describe (layout) << ", output " << ch << " is not input " << source << ", block " << b;
+                }
+            }
+            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 2, "after the host's bypass"));
+        });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Suite, SuiteAudio, testing::ValuesIn (kellwyn::test::suiteCases()), kellwyn::test::suiteCaseName);

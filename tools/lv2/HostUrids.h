@@ -1,10 +1,7 @@
 #pragma once
 
-// What the suite's own LV2 hosts (the LV2 host test and kellwyn-lv2bench)
-// share: the URID map they offer plug-ins, and the patch:Set message with
-// which they set a parameter.
-#include <lv2/atom/forge.h>
-#include <lv2/patch/patch.h>
+// What the suite's own LV2 hosts (the LV2 host and wrapper tests and
+// kellwyn-lv2bench) share: the URID map they offer plug-ins.
 #include <lv2/urid/urid.h>
 
 #include <deque>
@@ -41,18 +38,4 @@ private:
     std::unordered_map<std::string, LV2_URID> ids;
     std::deque<std::string> uris; // stable addresses for unmap
 };
-
-/** Adds to the sequence being forged a patch:Set at frame 0 that sets the
-    parameter property `uri` to `value`. */
-inline void forgePatchSet (LV2_Atom_Forge& forge, UridMap& urids, const std::string& uri, float value)
-{
-    LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_frame_time (&forge, 0);
-    lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-    lv2_atom_forge_urid (&forge, urids.map (uri.c_str()));
-    lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-    lv2_atom_forge_float (&forge, value);
-    lv2_atom_forge_pop (&forge, &object);
-}
 } // namespace kellwyn::lv2host

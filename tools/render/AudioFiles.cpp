@@ -88,11 +88,15 @@ std::unique_ptr<juce::AudioFormatReader> AudioFiles::openForReading (const juce:
                 return nullptr;
             }
 
-            // WAV and AIFF hold a fixed number of bytes per sample frame; a
-            // FLAC stream holds what its decoder delivers.
+            // WAV and AIFF hold a fixed number of bytes per sample frame, up
+            // to the end of their audio chunk or of the file (the reader would
+            // take an AIFF file's frames from the next chunk where its common
+            // chunk counts more than the sound data chunk holds); a FLAC
+            // stream holds what its decoder delivers.
             const auto bytesPerFrame = juce::int64 (reader->numChannels) * (bits / 8);
+            const auto audioBytes = juce::jmin (file.getSize(), structure.audioEnd) - structure.audioStart;
             const auto held = isFlac                      ? flacFramesHeld (file, reader->lengthInSamples)
-                              : structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), file.getSize() - structure.audioStart) / bytesPerFrame
+                              : structure.audioStart >= 0 ? juce::jmax (juce::int64 (0), audioBytes) / bytesPerFrame
                                                           : reader->lengthInSamples;
             if (cutShort != nullptr)
                 *cutShort = held < reader->lengthInSamples;

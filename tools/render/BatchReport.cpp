@@ -1,5 +1,6 @@
 #include "BatchReport.h"
 
+#include "Json.h"
 #include "OutputFile.h"
 
 #include <charconv>
@@ -19,7 +20,7 @@ juce::var floatValue (float value)
 
 juce::var decibels (double amplitude)
 {
-    // Silence is minus infinity, which JSON writes as null.
+    // Silence is minus infinity, which is written as null.
     return juce::Decibels::gainToDecibels (amplitude, -std::numeric_limits<double>::infinity());
 }
 
@@ -101,7 +102,7 @@ juce::Result writeBatchReport (const juce::var& report, const juce::File& file)
     OutputFile output (file);
     if (auto opened = output.open(); opened.failed())
         return opened;
-    juce::JSON::writeToStream (output.stream(), report);
+    writeJson (output.stream(), report);
     output.stream() << "\n";
     return output.commit();
 }

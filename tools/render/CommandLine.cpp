@@ -209,11 +209,11 @@ private:
     bool drawn = false;
 };
 
-/** Where each input goes. Nothing is written over an input file, and no
-    two inputs are written to the same output: such a file fails at once. */
-std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& outputPath, bool intoFolder)
+/** Where each input goes. Nothing is written over an input file or the
+    --state file, and no two inputs are written to the same output: such a
+    file fails at once. */
+std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& cwd, const juce::File& outputPath, bool intoFolder)
 {
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     std::vector<BatchFile> batch;
     for (const auto& name : a.inputs)
     {
@@ -238,32 +238,48 @@ std::vector<BatchFile> planBatch (const Arguments& a, const juce::File& outputPa
     {
         auto& file = batch[i];
         for (const auto& other : batch)
-            if (isSameFile (file.output, other.input) || file.output == other.input)
+            if (isSameFile (file.output, other.input))
                 refuse (file, "not rendered: its output " + file.outputName + " is an input file");
+        if (a.stateFile.isNotEmpty() && isSameFile (file.output, cwd.getChildFile (a.stateFile)))
+            refuse (file, "not rendered: its output " + file.outputName + " is the --state file");
 
         for (size_t earlier = 0; earlier < i && file.outcome == BatchFile::Outcome::waiting; ++earlier)
-            if (batch[earlier].output == file.output && batch[earlier].outcome == BatchFile::Outcome::waiting)
+            if (batch[earlier].outcome == BatchFile::Outcome::waiting && isSameFile (batch[earlier].output, file.output))
                 refuse (file, "not rendered: " + file.outputName + " is already the output of " + batch[earlier].inputName);
     }
     return batch;
 }
 
-/** The report is written beside the audio, never over an input, an output
-    or the saved state. */
-juce::Result checkReportFile (const Arguments& a, const juce::File& report, const std::vector<BatchFile>& batch)
+/** The report and the saved state are written beside the audio, never over
+    an input, the --state file, an output or each other. */
+juce::Result checkReportAndSavedState (const Arguments& a, const juce::File& cwd, const std::vector<BatchFile>& batch)
 {
-    const auto name = "--report " + a.reportFile;
-    if (! report.getParentDirectory().isDirectory())
-        return juce::Result::fail ("the folder of " + name + " does not exist");
-    for (const auto& file : batch)
+    struct Written
     {
-        if (isSameFile (file.input, report) || file.input == report)
-            return juce::Result::fail (name + " would write over the input " + file.inputName);
-        if (isSameFile (file.output, report) || file.output == report)
-            return juce::Result::fail (name + " is also the output of " + file.inputName);
+        juce::String option;
+        juce::File file;
+    };
+    std::vector<Written> written;
+    if (a.reportFile.isNotEmpty())
+        written.push_back ({ "--report " + a.reportFile, cwd.getChildFile (a.reportFile) });
+    if (a.saveStateFile.isNotEmpty())
+        written.push_back ({ "--save-state " + a.saveStateFile, cwd.getChildFile (a.saveStateFile) });
+
+    for (const auto& [option, file] : written)
+    {
+        if (! file.getParentDirectory().isDirectory())
+            return juce::Result::fail ("the folder of " + option + " does not exist");
+        for (const auto& each : batch)
+            if (isSameFile (each.input, file))
+                return juce::Result::fail (option + " would write over the input " + each.inputName);
+        if (a.stateFile.isNotEmpty() && isSameFile (cwd.getChildFile (a.stateFile), file))
+            return juce::Result::fail (option + " would write over the --state file " + a.stateFile);
+        for (const auto& each : batch)
+            if (isSameFile (each.output, file))
+                return juce::Result::fail (option + " is also the output of " + each.inputName);
     }
-    if (a.saveStateFile.isNotEmpty() && juce::File::getCurrentWorkingDirectory().getChildFile (a.saveStateFile) == report)
-        return juce::Result::fail (name + " is also the --save-state file");
+    if (written.size() == 2 && isSameFile (written[0].file, written[1].file))
+        return juce::Result::fail (written[0].option + " is also the --save-state file");
     return juce::Result::ok();
 }
 
@@ -397,11 +413,9 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
             return fail (a.output + ": the output's extension gives its type: " + files.extensionList());
     }
 
-    auto batch = planBatch (a, outputPath, intoFolder);
-    const auto reportPath = cwd.getChildFile (a.reportFile);
-    if (a.reportFile.isNotEmpty())
-        if (auto checked = checkReportFile (a, reportPath, batch); checked.failed())
-            return fail (checked.getErrorMessage());
+    auto batch = planBatch (a, cwd, outputPath, intoFolder);
+    if (auto checked = checkReportAndSavedState (a, cwd, batch); checked.failed())
+        return fail (checked.getErrorMessage());
 
     if (! a.quiet)
         for (const auto& value : settings.getValues())
@@ -417,9 +431,6 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
 
         if (a.saveStateFile.isNotEmpty())
         {
-            for (const auto& input : a.inputs)
-                if (isSameFile (cwd.getChildFile (input), cwd.getChildFile (a.saveStateFile)))
-                    return fail ("--save-state " + a.saveStateFile + " would write over the input " + input);
             if (auto saved = writeStateFile (*processor, cwd.getChildFile (a.saveStateFile)); saved.failed())
                 return fail (saved.getErrorMessage());
             if (! a.quiet)
@@ -466,7 +477,7 @@ int runCommandLine (const juce::StringArray& arguments, Console& console, const 
     }
 
     if (a.reportFile.isNotEmpty())
-        if (auto written = writeBatchReport (batchReport (*plugin, usedValues, batch), reportPath); written.failed())
+        if (auto written = writeBatchReport (batchReport (*plugin, usedValues, batch), cwd.getChildFile (a.reportFile)); written.failed())
         {
             console.printError ("kellwyn-render: the report was not written: " + written.getErrorMessage());
             ++failures;

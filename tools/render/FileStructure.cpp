@@ -2,6 +2,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,10 @@ public:
     }
 
     /** Whether `length` bytes from `at` lie inside the file. */
-    bool holds (juce::int64 at, juce::int64 length) const noexcept { return at >= 0 && length >= 0 && at + length <= size; }
+    bool holds (juce::int64 at, juce::int64 length) const noexcept
+    {
+        return at >= 0 && length >= 0 && at <= size && length <= size - at;
+    }
 
 private:
     juce::uint32 read (juce::int64 at, int numBytes, bool bigEndian)
@@ -67,16 +71,38 @@ private:
     const juce::int64 size;
 };
 
+/** The largest position in a file. An RF64 file's sizes are 64-bit, and a
+    sum of one with a position is checked against it before it is made. */
+constexpr auto largestPosition = std::numeric_limits<juce::int64>::max();
+
 juce::String pastTheEnd (juce::uint32 chunk)
 {
     return "its " + chunkText (chunk) + " chunk runs past the end of the file";
 }
 
-/** The sub-chunks of a WAV file's list of labels, notes and regions. */
+/** A walk that ended without finding the audio: the reader would render
+    nothing (WAV) or whatever its memory held for a position (AIFF). A chunk
+    whose size is odd and which is not padded leads a walk astray like this. */
+juce::String noAudio (const char (&chunk)[5])
+{
+    return "no " + chunkText (name (chunk)) + " chunk is where its chunks' sizes lead";
+}
+
+juce::String twoAudioChunks (const char (&chunk)[5])
+{
+    return "its audio is in two " + chunkText (name (chunk)) + " chunks";
+}
+
+/** The sub-chunks of a WAV file's list of labels, notes and regions, up to
+    `end`: the list's end with its padding byte, where the reader's walk
+    stops. The reader takes any bytes left before that end for one more
+    entry, reading its header on into the next chunk. */
 juce::String checkLabels (Bytes& bytes, juce::int64 position, juce::int64 end)
 {
-    while (end - position >= 8)
+    while (position < end)
     {
+        if (end - position < 8)
+            return "its list of labels ends in part of one";
         const auto type = bytes.tag (position);
         const auto length = juce::int64 (bytes.u32le (position + 4));
         if (position + 8 + length > end)
@@ -87,7 +113,7 @@ juce::String checkLabels (Bytes& bytes, juce::int64 position, juce::int64 end)
             return "a region in it is shorter than its fixed fields";
         position += 8 + length + (length & 1);
     }
-    return end - position > 1 ? "its list of labels ends in part of one" : "";
+    return {};
 }
 
 /** A WAV file (RIFF or RF64), walked as the framework's reader walks it. */
@@ -100,8 +126,11 @@ FileStructure examineWav (Bytes& bytes, bool isRf64)
     if (isRf64)
     {
         if (bytes.tag (12) != name ("ds64") || bytes.u32le (16) < 28)
-            return structure;
-        end = 8 + bytes.i64le (20);
+            return { "its RF64 header has no size table", -1 };
+        // The reader adds the size table's file size to 8 unsigned, wrapping
+        // round past 2^64; an end past the largest position is the file's end.
+        const auto readersEnd = static_cast<juce::uint64> (bytes.i64le (20)) + 8;
+        end = readersEnd > juce::uint64 (largestPosition) ? largestPosition : static_cast<juce::int64> (readersEnd);
         rf64DataLength = bytes.i64le (28);
         if (rf64DataLength < 0)
             return { "its size table gives the audio a negative length", -1 };
@@ -123,10 +152,21 @@ FileStructure examineWav (Bytes& bytes, bool isRf64)
 
         if (type == name ("data"))
         {
+            // The reader would take the last, leaving the others out.
+            if (structure.audioStart >= 0)
+                return { twoAudioChunks ("data"), -1 };
             // Audio may run past the end: a file cut short.
             structure.audioStart = body;
-            if (isRf64 && rf64DataLength > 0)
-                next = body + rf64DataLength + (rf64DataLength & 1);
+            structure.audioEnd = body + length;
+            if (isRf64)
+            {
+                // The reader adds the padding byte to the size as it is.
+                if (rf64DataLength > largestPosition - body - 1)
+                    return { "its size table gives the audio more bytes than any file can hold", -1 };
+                structure.audioEnd = body + rf64DataLength;
+                if (rf64DataLength > 0)
+                    next = body + rf64DataLength + (rf64DataLength & 1);
+            }
         }
         else if (std::find (std::begin (readChunks), std::end (readChunks), type) != std::end (readChunks))
         {
@@ -144,12 +184,21 @@ FileStructure examineWav (Bytes& bytes, bool isRf64)
                 if (length < 4)
                     return { "its list chunk is too short", -1 };
                 if (bytes.tag (body) == name ("adtl"))
-                    if (const auto damage = checkLabels (bytes, body + 4, body + length); damage.isNotEmpty())
+                    if (const auto damage = checkLabels (bytes, body + 4, next); damage.isNotEmpty())
                         return { damage, -1 };
             }
         }
+        else if (length == 0)
+        {
+            // The reader stops at an empty chunk it skips.
+            if (structure.audioStart < 0)
+                return { "its chunks end at an empty " + chunkText (type) + " chunk before the audio", -1 };
+            break;
+        }
         position = next;
     }
+    if (structure.audioStart < 0)
+        return { noAudio ("data"), -1 };
     return structure;
 }
 
@@ -174,7 +223,10 @@ FileStructure examineAiff (Bytes& bytes)
             const auto offset = juce::int64 (static_cast<juce::int32> (bytes.u32be (body)));
             if (length < 8 || offset < 0 || 8 + offset > length)
                 return { "its sound data chunk has no room for the audio it points to", -1 };
+            if (structure.audioStart >= 0)
+                return { twoAudioChunks ("SSND"), -1 };
             structure.audioStart = body + 8 + offset;
+            structure.audioEnd = body + length;
         }
         else if (std::find (std::begin (readChunks), std::end (readChunks), type) != std::end (readChunks))
         {
@@ -217,6 +269,8 @@ FileStructure examineAiff (Bytes& bytes)
         const auto chunkEnd = body + length;
         position = chunkEnd + (chunkEnd & 1);
     }
+    if (structure.audioStart < 0)
+        return { noAudio ("SSND"), -1 };
     return structure;
 }
 

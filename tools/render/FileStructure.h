@@ -10,13 +10,15 @@ struct FileStructure
 {
     /** Why the file is refused: damage that the framework's reader would
         mishandle (loop for ever on a chunk running past the end, ask for
-        gigabytes, read a count of entries past the chunk that holds them);
-        empty when there is none. Audio running past the end is a file cut
-        short, not damage. */
+        gigabytes, read a count of entries past the chunk that holds them,
+        find no audio where the chunks lead); empty when there is none.
+        Audio running past the end is a file cut short, not damage. */
     juce::String damage;
 
-    /** Where the audio starts; -1 when the file has none, or is no WAV or AIFF file. */
-    juce::int64 audioStart = -1;
+    /** Where the audio starts and where its chunk says it ends (which may be
+        past the end of the file); -1 when the file is damaged or no WAV or
+        AIFF file. */
+    juce::int64 audioStart = -1, audioEnd = -1;
 };
 
 /** Walks the chunks of a file that begins as a WAV or AIFF file, as the

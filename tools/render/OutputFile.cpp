@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <optional>
 #include <system_error>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,25 @@ juce::String temporarySuffix()
     return juce::String::toHexString (static_cast<juce::int64> (::getpid())) + "-" + juce::String::toHexString (count++);
 }
 
+/** The hidden name the target is written under until complete:
+    ".NAME.partial-SUFFIX", with NAME cut at a character so that the whole
+    fits in the longest file name the system takes. The suffix alone keeps
+    it apart from every other temporary file. */
+juce::String temporaryName (const juce::String& targetName)
+{
+    const auto suffix = ".partial-" + temporarySuffix();
+    auto room = NAME_MAX - 1 - static_cast<int> (suffix.getNumBytesAsUTF8());
+    juce::String kept;
+    for (auto c = targetName.getCharPointer(); ! c.isEmpty(); ++c)
+    {
+        room -= static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (*c));
+        if (room < 0)
+            break;
+        kept += *c;
+    }
+    return "." + kept + suffix;
+}
+
 /** A failed write with the system's reason for it. std::strerror may hand
     another rendering thread's message over a shared buffer; this does not. */
 juce::Result writeFailure (const juce::File& target, int error)
@@ -30,7 +52,7 @@ juce::Result writeFailure (const juce::File& target, int error)
 
 OutputFile::OutputFile (const juce::File& targetFile)
     : target (targetFile),
-      temporary (targetFile.getSiblingFile ("." + targetFile.getFileName() + ".partial-" + temporarySuffix()))
+      temporary (targetFile.getSiblingFile (temporaryName (targetFile.getFileName())))
 {
 }
 
@@ -112,13 +134,28 @@ juce::Result OutputFile::commit()
     return juce::Result::ok();
 }
 
+namespace
+{
+/** A file on disk: its device and inode, and for a file not there yet its
+    name in the folder of that device and inode. */
+using FileIdentity = std::tuple<dev_t, ino_t, juce::String>;
+
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) == 0)
+        return FileIdentity { status.st_dev, status.st_ino, {} };
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &status) == 0)
+        return FileIdentity { status.st_dev, status.st_ino, file.getFileName() };
+    return std::nullopt;
+}
+} // namespace
+
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat first
-    {
-    }, second {};
-    return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0
-           && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const auto first = identityOf (a), second = identityOf (b);
+    return first.has_value() && second.has_value() ? *first == *second : a == b;
 }
 } // namespace kellwyn::render

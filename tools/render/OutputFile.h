@@ -39,7 +39,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };
 
-/** Whether two paths name the same file on disk (through links, "..", or
-    another spelling); false when either does not exist. */
+/** Whether two paths name the same file on disk, through links, ".." or any
+    other spelling: the same device and inode for files that exist; for a
+    file not there yet, the same name in the same folder (by device and
+    inode), where writing either path would make it. */
 bool isSameFile (const juce::File&, const juce::File&);
 } // namespace kellwyn::render
