@@ -16,7 +16,9 @@ KELLWYN_PACKAGES=(
     clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 # The real hosts the test command runs the plug-ins in (tests/daw).
-KELLWYN_DAW_PACKAGES=(ardour jalv jackd2 lv2file ecasound)
+KELLWYN_DAW_PACKAGES=(ardour jalv jackd2 lv2file ecasound audacity qtractor muse)
+# Peers the host checks compare with, to tell a host's limits from faults of ours.
+KELLWYN_DAW_PACKAGES+=(lsp-plugins-vst lsp-plugins-lv2)
 
 # Installs whatever of the list is missing (as root, or through sudo).
 install_packages() {

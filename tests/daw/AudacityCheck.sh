@@ -13,7 +13,11 @@
 #        saves for VST2 plug-ins that keep no state of their own (where the
 #        settings change the audio: only then can the export show them),
 #      and exports the result; each export must equal kellwyn-render's at the
-#      same settings, rate and block size (Audacity processes in blocks of 8192).
+#      same settings, rate and block size (Audacity processes in blocks of 8192);
+#   3. where the settings make the plug-in's output depend on the rate, the
+#      same samples rendered at 44.1 kHz must differ from the export: the
+#      plug-in ran at the project's 48 kHz, which Audacity sets only after it
+#      has switched a VST2 plug-in on.
 # Effects applied by script push no undo step, so the file is imported again
 # for each case. Audacity names its scripting pipe after the user alone: runs
 # take turns, through a lock.
@@ -86,19 +90,20 @@ start_audacity() {
     audacity_pid=$!
 }
 
+# Quits Audacity, and any validation child it left (by parent, not by name).
 stop_audacity() {
+    pkill -KILL -P "$audacity_pid" 2>/dev/null
     kill "$audacity_pid" 2>/dev/null
     wait "$audacity_pid" 2>/dev/null
 }
 
-# until SECONDS COMMAND...: runs the command until it succeeds, or until the
-# safety limit has passed; a limit reached is a failure, never a result.
-until_true() {
-    local limit=$((SECONDS + $1))
-    shift
+# wait_for COMMAND...: runs the command until it succeeds; fails if Audacity
+# has ended meanwhile. No clock: a loaded machine only makes it slower, and
+# the test's time limit stands for an event that never comes.
+wait_for() {
     until "$@"; do
-        [ $SECONDS -lt $limit ] || return 1
-        sleep 0.1
+        kill -0 "$audacity_pid" 2>/dev/null || return 1
+        sleep 0.2
     done
 }
 
@@ -110,12 +115,6 @@ registry_entry() {
         END { if (found) printf "%s", entry }' "$config/pluginregistry.cfg" 2>/dev/null
 }
 
-all_registered() {
-    local key
-    for key in "${keys[@]}"; do
-        registry_entry "${registry_path[$key]}" | grep -q '^Valid=' || return 1
-    done
-}
 
 # The scripting pipe, opened for reading and writing at once so that opening
 # never waits for Audacity: what is written waits in the pipe until it reads.
@@ -123,8 +122,14 @@ all_registered() {
 # the project exists is never answered: the first is sent once the project's
 # file is in the temporary folder.
 open_pipe() {
-    until_true 60 test -p "$pipe_to" -a -p "$pipe_from" || return 1
-    until_true 60 compgen -G "$work/temp/*.aup3unsaved" >/dev/null || return 1
+    wait_for test -p "$pipe_to" -a -p "$pipe_from" || return 1
+    wait_for compgen -G "$work/temp/*.aup3unsaved" >/dev/null || return 1
+    # A validation child still running means the first start's scan was cut
+    # short: the child holds the pipe, and nothing would answer.
+    if pgrep -P "$audacity_pid" >/dev/null; then
+        echo "Audacity is still validating plug-ins in its second start: the scan start was cut short (see $work/audacity.log)"
+        return 1
+    fi
     exec {to_fd}<>"$pipe_to" {from_fd}<>"$pipe_from"
 }
 
@@ -133,7 +138,7 @@ open_pipe() {
 script() {
     local line answer=""
     printf '%s\n' "$1" >&"$to_fd"
-    while IFS= read -r -t 120 line <&"$from_fd"; do
+    while IFS= read -r line <&"$from_fd"; do
         case $line in
             "BatchCommand finished: OK") printf '%s' "$answer"; return 0 ;;
             "BatchCommand finished: "*) printf '%s%s\n' "$answer" "$line"; return 1 ;;
@@ -141,7 +146,7 @@ script() {
             *) answer+="$line"$'\n' ;;
         esac
     done
-    echo "no answer to \"$1\" within 120 s"
+    echo "no answer to \"$1\""
     return 1
 }
 
@@ -237,12 +242,48 @@ apply() {
     fi
 }
 
+# project_rate KEY RENDER_ARGUMENT...: the plug-in must run at the project's
+# 48 kHz, which Audacity sets only after switching a VST2 plug-in on. The
+# same samples rendered as a 44.1 kHz file show whether the plug-in's output
+# at these settings depends on the rate; where it does, the "settings" export
+# (equal to the 48 kHz render) shows the plug-in ran at 48 kHz.
+project_rate() {
+    local key=$1 at48="$work/$key-settings-rendered.wav" at44="$work/$key-settings-44100.wav" result
+    python3 - "$work/input.wav" "$work/input-44100.wav" <<'PY' || { check rate FAIL "cannot relabel the material as 44.1 kHz"; return; }
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+fmt = data.index(b"fmt ")
+channels, = struct.unpack_from("<H", data, fmt + 10)
+bits, = struct.unpack_from("<H", data, fmt + 22)
+struct.pack_into("<II", data, fmt + 12, 44100, 44100 * channels * bits // 8)
+open(sys.argv[2], "wb").write(data)
+PY
+    if ! "$render" "$key" "$work/input-44100.wav" -o "$at44" --block $block --bits float -q "${@:2}" >>"$work/render.log" 2>&1; then
+        check rate FAIL "kellwyn-render failed at 44.1 kHz (see $work/render.log)"
+    elif result=$("$tool" compare "$at48" "$at44"); then
+        check rate ok "the plug-in's output at these settings does not depend on the rate"
+    elif [ -n "$(grep '^CHECK settings ok' "$log.$key")" ]; then
+        check rate ok "Audacity ran the plug-in at the project's 48 kHz: its export equals the 48 kHz render, and the same samples at 44.1 kHz give another ($result)"
+    else
+        check rate FAIL "the settings export does not equal the 48 kHz render (see the settings check); the 44.1 kHz render differs from that: $result"
+    fi
+}
+
 exec 9>"/tmp/kellwyn-audacity-$(id -u).lock"
-flock -w 900 9 || { echo "another Audacity check held the scripting pipe for 15 minutes"; exit 1; }
+flock 9
 
 # 1. The scan, in a start of its own.
 start_audacity
-until_true 120 all_registered
+# Audacity validates new plug-ins in a child process, and writes its registry
+# only when it quits. Neither the end of the validation nor the registry can
+# be seen from outside (the child does not end, and the project opens only
+# after it), so this start is given two minutes and then quit: the one wait on
+# the clock in the check. A scan cut short shows as a failed "scan" check.
+scan_started=$SECONDS
+until [ $((SECONDS - scan_started)) -ge 120 ] || compgen -G "$work/temp/*.aup3unsaved" >/dev/null; do
+    kill -0 "$audacity_pid" 2>/dev/null || break
+    sleep 1
+done
 stop_audacity
 write_user_presets || exit 1
 
@@ -277,6 +318,7 @@ for key in "${keys[@]}"; do
             check listed ok "Audacity's scripting command $id applies $name"
             read -ra values <<<"${settings[$key]}"
             apply settings "$key" "$id" "User Preset:Settings" $(printf -- '--set %s ' "${values[@]}")
+            [ "${changes[$key]}" = yes ] && project_rate "$key" $(printf -- '--set %s ' "${values[@]}")
             preset=$(sed -n 's/.*presets = { "\([^"]*\)".*/\1/p' <<<"${expected[$key]}")
             apply preset "$key" "$id" "Factory Preset:$preset" --preset "$preset"
             [ "$format" = VST ] && [ "${changes[$key]}" = yes ] && apply settings-as-values "$key" "$id" "User Preset:Values" $(printf -- '--set %s ' "${values[@]}")
