@@ -17,7 +17,7 @@ KELLWYN_PACKAGES=(
 )
 # The real hosts the test command runs the plug-ins in (tests/daw).
 KELLWYN_DAW_PACKAGES=(ardour jalv jackd2 lv2file ecasound audacity qtractor muse)
-# Peers the host checks compare with, to tell a host's limits from faults of ours.
+# Peer plug-ins that show, beside ours, the host limits in tests/daw/HostLimits.txt.
 KELLWYN_DAW_PACKAGES+=(lsp-plugins-vst lsp-plugins-lv2)
 
 # Installs whatever of the list is missing (as root, or through sudo).

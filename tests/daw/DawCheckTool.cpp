@@ -7,8 +7,9 @@
 //       value the plug-in keeps), and the names of its factory presets;
 //   kellwyn_daw_check stage OUTPUT LEAD TOTAL START LENGTH SOURCE...
 //       writes what a host's timeline holds: LEAD samples of silence, then
-//       LENGTH samples from START of each mono SOURCE (one channel each),
-//       then silence up to TOTAL samples (32-bit float WAV);
+//       LENGTH samples from START of each SOURCE (its channels in turn, one
+//       source after another), then silence up to TOTAL samples (32-bit float
+//       WAV);
 //   kellwyn_daw_check compare A B [SKIP]
 //       exit 0 when every sample of A equals sample SKIP + i of B in every
 //       channel, else prints where and by how much they differ and exits 1;
@@ -36,6 +37,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -191,23 +193,32 @@ int stage (const juce::StringArray& args)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto numChannels = args.size() - 5;
-    juce::AudioBuffer<float> timeline (numChannels, static_cast<int> (total));
-    timeline.clear();
+    std::vector<std::unique_ptr<juce::AudioFormatReader>> sources;
+    int numChannels = 0;
     double sampleRate = 0;
-
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int i = 5; i < args.size(); ++i)
     {
-        const auto reader = openAudio (formats, args[5 + channel]);
-        if (reader == nullptr || reader->numChannels != 1 || reader->lengthInSamples < start + length)
-            return fail ("not a mono audio file holding the region: " + args[5 + channel]);
+        auto reader = openAudio (formats, args[i]);
+        if (reader == nullptr || reader->lengthInSamples < start + length)
+            return fail ("not an audio file holding the region: " + args[i]);
         if (sampleRate != 0 && reader->sampleRate != sampleRate)
             return fail ("the sources differ in sample rate");
         sampleRate = reader->sampleRate;
+        numChannels += static_cast<int> (reader->numChannels);
+        sources.push_back (std::move (reader));
+    }
 
-        juce::AudioBuffer<float> source (1, static_cast<int> (length));
-        reader->read (&source, 0, static_cast<int> (length), start, true, false);
-        timeline.copyFrom (channel, static_cast<int> (lead), source, 0, 0, static_cast<int> (length));
+    // Each source's channels in turn, one after another.
+    juce::AudioBuffer<float> timeline (numChannels, static_cast<int> (total));
+    timeline.clear();
+    int channel = 0;
+    for (const auto& reader : sources)
+    {
+        const auto channels = static_cast<int> (reader->numChannels);
+        juce::AudioBuffer<float> source (channels, static_cast<int> (length));
+        reader->read (&source, 0, static_cast<int> (length), start, true, true);
+        for (int c = 0; c < channels; ++c)
+            timeline.copyFrom (channel++, static_cast<int> (lead), source, c, 0, static_cast<int> (length));
     }
 
     const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
