@@ -16,6 +16,19 @@ struct Case
     const char* format; // the format's name in the framework: "VST3", "LV2" or "VST"
 };
 
+/** The first fields of a VST2 plug-in's effect record, laid out as in every
+    VST2 binary (the framework's hosting headers keep the full declaration
+    to themselves). */
+struct Vst2EffectStart
+{
+    std::int32_t magic;
+    void* dispatcher;
+    void* process;
+    void* setParameter;
+    void* getParameter;
+    std::int32_t numPrograms, numParams, numInputs, numOutputs;
+};
+
 std::vector<Case> casesIn (std::initializer_list<const char*> formats)
 {
     std::vector<Case> cases;
@@ -230,6 +243,22 @@ TEST_P (HostBypassTest, PassesTheAudioInEveryLayout)
         layout.outputBuses.getReference (0) = out;
         if (! instance->setBusesLayout (layout))
             continue;
+        // The framework's VST2 host takes any layout with no more channels
+        // than the plug-in's pins, whatever the plug-in answers, and feeds the
+        // inputs it lacks as silence; the plug-in's pins say what it runs.
+        if (juce::String (GetParam().format) == "VST")
+        {
+            instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
+            struct : juce::ExtensionsVisitor
+            {
+                const Vst2EffectStart* effect = nullptr;
+                void visitVSTClient (const VSTClient& client) override { effect = static_cast<const Vst2EffectStart*> (static_cast<const void*> (client.getAEffectPtr())); }
+            } visitor;
+            instance->getExtensions (visitor);
+            ASSERT_NE (visitor.effect, nullptr);
+            if (visitor.effect->numInputs != in.size() || visitor.effect->numOutputs != out.size())
+                continue;
+        }
         ++layoutsTaken;
         const auto what = in.getDescription() + " -> " + out.getDescription();
 

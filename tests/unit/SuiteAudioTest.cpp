@@ -101,6 +101,26 @@ std::string describe (const juce::AudioProcessor::BusesLayout& layout)
 {
     return (layout.getMainInputChannelSet().getDescription() + " -> " + layout.getMainOutputChannelSet().getDescription()).toStdString();
 }
+
+/** Calls check (processor, layout) for each layout of the table the plug-in
+    supports, on a new processor set to it, with random settings, prepared
+    for 128-sample blocks at 44.1 kHz. */
+template <typename Check>
+void forEachSupportedLayout (const SuiteCase& plugin, std::mt19937& rng, Check&& check)
+{
+    for (const auto& row : layoutTable)
+    {
+        auto processor = plugin.create();
+        const auto layout = mainBuses (row.in, row.out);
+        if (! processor->isBusesLayoutSupported (layout))
+            continue;
+
+        ASSERT_TRUE (processor->setBusesLayout (layout)) << describe (layout);
+        kellwyn::test::randomiseParameters (*processor, rng);
+        processor->prepareToPlay (44100.0, 128);
+        check (*processor, layout);
+    }
+}
 } // namespace
 
 TEST_P (SuiteAudio, IdentityAndDefaultsAreConsistent)
@@ -332,40 +352,31 @@ TEST_P (SuiteAudio, BypassPassesAudioBitExactly)
     if (GetParam().create()->parameters.getParameter (kellwyn::test::bypassId) == nullptr)
         GTEST_SKIP() << "no \"bypass\" parameter";
 
-    for (const auto& row : layoutTable)
-    {
-        auto processor = GetParam().create();
-        const auto layout = mainBuses (row.in, row.out);
-        if (! processor->isBusesLayoutSupported (layout))
-            continue;
-
-        ASSERT_TRUE (processor->setBusesLayout (layout));
-        kellwyn::test::randomiseParameters (*processor, rng);
-        processor->prepareToPlay (44100.0, 128);
-        auto* bypass = processor->parameters.getParameter (kellwyn::test::bypassId);
+    forEachSupportedLayout (GetParam(), rng, [&] (kellwyn::ProcessorBase& processor, const juce::AudioProcessor::BusesLayout& layout) {
+        auto* bypass = processor.parameters.getParameter (kellwyn::test::bypassId);
 
         GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
-            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 4, describe (layout)));
+            ASSERT_TRUE (runNoise<Sample> (processor, 128, 4, describe (layout)));
             bypass->setValueNotifyingHost (1.0f);
 
-            juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 128);
+            juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (processor), 128);
             for (int b = 0; b < 6; ++b)
             {
                 kellwyn::test::fillNoise (block, rng);
                 const juce::AudioBuffer<Sample> input (block);
-                processor->processBlock (block, midi);
+                processor.processBlock (block, midi);
                 ASSERT_TRUE (kellwyn::test::bitEqual (block, input)) << describe (layout) << ", bypassed block " << b;
 
                 // Automation of the other controls goes on while bypassed.
-                kellwyn::test::randomiseParameters (*processor, rng);
+                kellwyn::test::randomiseParameters (processor, rng);
                 bypass->setValueNotifyingHost (1.0f);
             }
 
             bypass->setValueNotifyingHost (0.0f);
-            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 4, "after bypass"));
+            ASSERT_TRUE (runNoise<Sample> (processor, 128, 4, "after bypass"));
         });
-    }
+    });
 }
 
 // A host bypasses a plug-in without a "bypass" of its own through the
@@ -374,41 +385,32 @@ TEST_P (SuiteAudio, BypassPassesAudioBitExactly)
 // the framework's silence on the right.
 TEST_P (SuiteAudio, HostBypassPassesTheInputToEveryOutput)
 {
-    for (const auto& row : layoutTable)
-    {
-        auto processor = GetParam().create();
-        const auto layout = mainBuses (row.in, row.out);
-        if (! processor->isBusesLayoutSupported (layout))
-            continue;
-
-        ASSERT_TRUE (processor->setBusesLayout (layout));
-        kellwyn::test::randomiseParameters (*processor, rng);
-        processor->prepareToPlay (44100.0, 128);
-        const auto inputs = processor->getMainBusNumInputChannels();
+    forEachSupportedLayout (GetParam(), rng, [&] (kellwyn::ProcessorBase& processor, const juce::AudioProcessor::BusesLayout& layout) {
+        const auto inputs = processor.getMainBusNumInputChannels();
 
         GetParam().withSampleType ([&] (auto zero) {
             using Sample = decltype (zero);
-            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 2, describe (layout)));
+            ASSERT_TRUE (runNoise<Sample> (processor, 128, 2, describe (layout)));
 
-            juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (*processor), 128);
+            juce::AudioBuffer<Sample> block (kellwyn::test::bufferChannels (processor), 128);
             for (int b = 0; b < 3; ++b)
             {
                 kellwyn::test::fillNoise (block, rng);
                 const juce::AudioBuffer<Sample> input (block);
                 kellwyn::test::ScopedAllocationCounter counter;
-                processor->processBlockBypassed (block, midi);
+                processor.processBlockBypassed (block, midi);
                 ASSERT_EQ (counter.allocations() + counter.releases(), 0) << describe (layout);
 
-                for (int ch = 0; ch < processor->getMainBusNumOutputChannels(); ++ch)
+                for (int ch = 0; ch < processor.getMainBusNumOutputChannels(); ++ch)
                 {
                     const auto source = inputs == 1 ? 0 : ch;
                     ASSERT_EQ (std::memcmp (block.getReadPointer (ch), input.getReadPointer (source), sizeof (Sample) * 128), 0)
                         << describe (layout) << ", output " << ch << " is not input " << source << ", block " << b;
                 }
             }
-            ASSERT_TRUE (runNoise<Sample> (*processor, 128, 2, "after the host's bypass"));
+            ASSERT_TRUE (runNoise<Sample> (processor, 128, 2, "after the host's bypass"));
         });
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (Suite, SuiteAudio, testing::ValuesIn (kellwyn::test::suiteCases()), kellwyn::test::suiteCaseName);
