@@ -9,7 +9,9 @@ namespace
 // The ICCCM's atoms, which every toolkit interns. The framework looks them up
 // once, when it first opens a window, and takes one that does not exist yet
 // for none; in a host they exist by then. Interned before the tests run, on a
-// connection kept open: a display server with no client left forgets them.
+// connection kept open: a display server with no client left forgets them
+// (the test command's display never resets, so a connection made as it resets
+// cannot lose them either).
 ::Display* const toolkitConnection = [] {
     auto* display = XOpenDisplay (nullptr);
     if (display != nullptr)
