@@ -7,13 +7,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The fixture's registry lives in a /dev/shm of its own, never the machine's.
-if [ -z "${KELLWYN_STALE_REGISTRY:-}" ]; then
-    unshare=(unshare --mount)
-    [ "$(id -u)" -eq 0 ] || unshare+=(--map-root-user)
-    KELLWYN_STALE_REGISTRY=1 exec "${unshare[@]}" bash "${BASH_SOURCE[0]}" "$@"
+source "$here/HostEnvironment.sh"
+# The fixture's registry lives in a /dev/shm of its own, never the machine's:
+# where no namespace can be made, the check cannot run.
+in_private_shm "${BASH_SOURCE[0]}" "$@"
+if [ -z "${KELLWYN_PRIVATE_SHM:-}" ]; then
+    echo "SKIP  no mount namespace here: the fixture would fill the machine's JACK registry"
+    exit 77
 fi
-mount -t tmpfs -o mode=1777 kellwyn-stale-shm /dev/shm || exit 1
 
 export JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 # start_server NAME SECONDS: whether server NAME answers within SECONDS.
@@ -32,4 +33,6 @@ if start_server one-more 3; then
     exit 1
 fi
 kill -KILL $server 2>/dev/null
+# jalv's check makes its own /dev/shm, as it does on any machine.
+unset KELLWYN_PRIVATE_SHM
 exec bash "$here/JalvCheck.sh" "$@"

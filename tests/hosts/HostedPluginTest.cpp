@@ -243,12 +243,13 @@ TEST_P (HostBypassTest, PassesTheAudioInEveryLayout)
         layout.outputBuses.getReference (0) = out;
         if (! instance->setBusesLayout (layout))
             continue;
+        instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
         // The framework's VST2 host takes any layout with no more channels
         // than the plug-in's pins, whatever the plug-in answers, and feeds the
-        // inputs it lacks as silence; the plug-in's pins say what it runs.
+        // inputs it lacks as silence; the plug-in's pins (set up by the
+        // prepare) say what it runs.
         if (juce::String (GetParam().format) == "VST")
         {
-            instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
             struct : juce::ExtensionsVisitor
             {
                 const Vst2EffectStart* effect = nullptr;
@@ -262,7 +263,6 @@ TEST_P (HostBypassTest, PassesTheAudioInEveryLayout)
         ++layoutsTaken;
         const auto what = in.getDescription() + " -> " + out.getDescription();
 
-        instance->prepareToPlay (hostcheck::sampleRate, hostcheck::blockSize);
         hostcheck::applyParameters (*instance);
         instance->getBypassParameter()->setValueNotifyingHost (1.0f);
 
