@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace hostcheck = kellwyn::hostcheck;
 
 namespace
@@ -182,13 +184,18 @@ TEST_P (PresetFiles, Lv2PresetsAreListedAndLoadTheirPortValues)
 // VST2 hosts list a plug-in's programs as its presets: "Default", then the
 // factory presets. VST2 parameters travel normalised, as float: selecting a
 // factory preset must give each parameter the very value the in-process
-// processor holds, and "Default" every parameter its default. Each program is
-// selected after another has moved the parameters, "Default" last.
+// processor holds, and "Default" every parameter the value it opened with
+// (VST2 has no default values of its own: the host's parameters report none).
+// Each program is selected after another has moved the parameters, "Default"
+// last.
 TEST_P (PresetFiles, Vst2ProgramsAreTheFactoryPresets)
 {
     auto instance = load ("VST");
     ASSERT_NE (instance, nullptr);
     ASSERT_FALSE (expected.empty()) << "no presets in the reference";
+    std::vector<float> opened;
+    for (auto* parameter : instance->getParameters())
+        opened.push_back (parameter->getValue());
     ASSERT_EQ (instance->getNumPrograms(), static_cast<int> (expected.size()) + 1);
 
     for (size_t program = 1; program <= expected.size(); ++program)
@@ -211,9 +218,10 @@ TEST_P (PresetFiles, Vst2ProgramsAreTheFactoryPresets)
     EXPECT_EQ (instance->getProgramName (0), "Default");
     instance->setCurrentProgram (0);
     EXPECT_EQ (instance->getCurrentProgram(), 0);
-    for (auto* parameter : instance->getParameters())
-        if (parameter->isAutomatable())
-            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
+    const auto& parameters = instance->getParameters();
+    for (size_t i = 0; i < opened.size(); ++i)
+        if (parameters[static_cast<int> (i)]->isAutomatable())
+            EXPECT_EQ (parameters[static_cast<int> (i)]->getValue(), opened[i]) << parameters[static_cast<int> (i)]->getName (100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PresetFiles, testing::ValuesIn (allPlugins()), caseName);
