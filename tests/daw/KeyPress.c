@@ -57,17 +57,17 @@ static int keyCodes (Display* display, const char* combination, KeyCode* codes)
     char text[256];
     snprintf (text, sizeof text, "%s", combination);
     int count = 0;
-    for (char* part = strtok (text, "+"); part != NULL && count < maxKeys; part = strtok (NULL, "+"))
+    for (char* token = strtok (text, "+"); token != NULL && count < maxKeys; token = strtok (NULL, "+"))
     {
         KeySym symbol = NoSymbol;
-        if (strcmp (part, "ctrl") == 0)
+        if (strcmp (token, "ctrl") == 0)
             symbol = XK_Control_L;
-        else if (strcmp (part, "shift") == 0)
+        else if (strcmp (token, "shift") == 0)
             symbol = XK_Shift_L;
-        else if (strcmp (part, "alt") == 0)
+        else if (strcmp (token, "alt") == 0)
             symbol = XK_Alt_L;
         else
-            symbol = XStringToKeysym (part);
+            symbol = XStringToKeysym (token);
         const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode (display, symbol);
         if (code == 0)
             return 0;
