@@ -8,7 +8,7 @@ KELLWYN_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source juce-tools fst-dev
     libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libxext-dev libxcomposite-dev libasound2-dev libjack-jackd2-dev
+    libxext-dev libxcomposite-dev libxtst-dev libasound2-dev libjack-jackd2-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     lilv-utils liblilv-dev lv2-dev sordi xvfb xauth fonts-dejavu-core fonts-dejavu-extra
@@ -18,7 +18,7 @@ KELLWYN_PACKAGES=(
 # The real hosts the test command runs the plug-ins in (tests/daw).
 KELLWYN_DAW_PACKAGES=(ardour jalv jackd2 lv2file ecasound audacity qtractor muse)
 # Peer plug-ins that show, beside ours, the host limits in tests/daw/HostLimits.txt.
-KELLWYN_DAW_PACKAGES+=(lsp-plugins-vst lsp-plugins-lv2)
+KELLWYN_DAW_PACKAGES+=(lsp-plugins-vst lsp-plugins-lv2 zam-plugins)
 
 # Installs whatever of the list is missing (as root, or through sudo).
 install_packages() {

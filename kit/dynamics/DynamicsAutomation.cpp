@@ -73,7 +73,11 @@ void DynamicsAutomation::hiResTimerCallback()
 
 void DynamicsAutomation::publish()
 {
-    if (resetPending.exchange (false, std::memory_order_acquire))
+    // Calls to the host wait while the host does not run the plug-in; the
+    // hand-over to the audio thread (Read) does not.
+    const bool mayCallHost = hostRunning.load (std::memory_order_relaxed);
+
+    if (mayCallHost && resetPending.exchange (false, std::memory_order_acquire))
     {
         // The gain went back to unity: that is not a change to report, the
         // plug-in's own reset value is.
@@ -90,10 +94,10 @@ void DynamicsAutomation::publish()
     if (modeSet.exchange (false, std::memory_order_relaxed))
         lastWritten = unknown;
 
-    if (currentMode == AutomationMode::write)
-        writeDynamics (gain);
-    else
+    if (currentMode != AutomationMode::write)
         lastWritten = unknown; // the next recording starts with the gain in force
+    else if (mayCallHost)
+        writeDynamics (gain);
 
     if (currentMode == AutomationMode::read)
     {
@@ -104,7 +108,7 @@ void DynamicsAutomation::publish()
         postedGain.store (gain != replayed ? replayed : nothingPosted, std::memory_order_relaxed);
     }
 
-    if (gain != lastGain)
+    if (mayCallHost && gain != lastGain)
     {
         lastGain = gain;
         // 1 minus the gain, kept inside the normalised range: a gain above

@@ -45,7 +45,14 @@ ParameterSpec hostMeterParameter();
     thread sets the mode. The timer starts when this is constructed. It calls
     the host, so the plug-in stops it with stop() first thing in its
     destructor, before any of its members is destroyed; the destructor here
-    stops it too, for any other owner. */
+    stops it too, for any other owner.
+
+    A host is not ready to hear of parameter changes while it is still setting
+    the plug-in up (MusE crashes when told of one before the plug-in is on a
+    track), and no gain changes before the plug-in processes. So the timer
+    calls the host only while the host runs the plug-in: from the first block
+    after preparation until the resources are released. What happens in
+    between (a reset, a mode set) waits for the next block. */
 class DynamicsAutomation : private juce::HighResolutionTimer
 {
 public:
@@ -74,7 +81,21 @@ public:
         the host, so bypassed blocks can call this every time. */
     void noteReset() noexcept;
 
-    /** One tick of the timer: what the high-resolution thread runs every 20 ms. */
+    /** At the start of every block, bypassed or not: the host runs the
+        plug-in, and the timer may call it. */
+    void noteBlock() noexcept
+    {
+        if (! hostRunning.load (std::memory_order_relaxed))
+            hostRunning.store (true, std::memory_order_relaxed);
+    }
+
+    // Message thread, as the host releases the plug-in's resources.
+    /** The timer calls the host no more until the next block. */
+    void noteReleased() noexcept { hostRunning.store (false, std::memory_order_relaxed); }
+
+    /** One tick of the timer: what the high-resolution thread runs every 20 ms.
+        While the host does not run the plug-in it only hands "dynamics" to
+        the audio thread (Read); what it would tell the host waits. */
     void publish();
 
 private:
@@ -100,6 +121,9 @@ private:
     // Set after the gain was reset; released after the reset gain was
     // published, so the timer that acquires it also sees that gain.
     std::atomic<bool> resetPending { false };
+
+    // Between the host's first block and its release of the resources.
+    std::atomic<bool> hostRunning { false };
 
     // Timer thread only.
     static constexpr double unknown = std::numeric_limits<double>::quiet_NaN();

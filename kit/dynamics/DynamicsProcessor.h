@@ -63,12 +63,21 @@ public:
     const MeterFeed& getMeterFeed() const noexcept { return meters; }
     DynamicsAutomation& getAutomation() noexcept { return automation; }
 
+    /** The host stops running the plug-in: the automation timer stops calling it. */
+    void releaseResources() override
+    {
+        automation.noteReleased();
+        Processor<Derived>::releaseResources();
+    }
+
 protected:
     /** Clears output channels that have no input. A bypassed block resets the
-        processor and returns false: the audio then passes untouched. */
+        processor and returns false: the audio then passes untouched. Either
+        way the host runs the plug-in, and the automation timer may call it. */
     template <typename Sample>
     bool startBlock (juce::AudioBuffer<Sample>& buffer)
     {
+        automation.noteBlock();
         const auto numInputs = this->getTotalNumInputChannels();
         for (int channel = numInputs; channel < juce::jmin (this->getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
             buffer.clear (channel, 0, buffer.getNumSamples());

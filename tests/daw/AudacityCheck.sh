@@ -4,7 +4,8 @@
 #   1. a first start scans the plug-ins, each validated in a child process of
 #      Audacity's; its registry must list each enabled and valid, with its name,
 #      maker and version (the scripting pipe does not answer in such a start:
-#      the child takes it);
+#      the child takes it). That start ends when the registry, which Audacity
+#      writes once it has validated every new plug-in, lists them all;
 #   2. a second start applies each plug-in to a stereo 48 kHz file
 #      - with the case's settings as a user preset in the form Audacity saves
 #        for the format (VST2: the plug-in's state; LV2: the control ports),
@@ -30,6 +31,22 @@
 #           (plain values, as kellwyn-render's --set takes them)
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Audacity searches the system's LV2 folder and its own Nyquist plug-ins
+# whatever paths it is given, and its first start validates every plug-in it
+# has not seen, one at a time: with Debian's LV2 plug-ins installed that start
+# takes minutes. The check runs again in a mount namespace of its own, where
+# those folders hold nothing but the LV2 vocabularies that lv2-dev installs
+# there (see hide_system_plugins). Where no namespace can be made, it goes on
+# as it is: the first start is only slower.
+if [ -z "${KELLWYN_PRIVATE_PLUGIN_FOLDERS:-}" ]; then
+    unshare=(unshare --mount)
+    [ "$(id -u)" -eq 0 ] || unshare+=(--map-root-user)
+    if "${unshare[@]}" true 2>/dev/null; then
+        KELLWYN_PRIVATE_PLUGIN_FOLDERS=1 exec "${unshare[@]}" bash "${BASH_SOURCE[0]}" "$@"
+    fi
+fi
+
 source "$here/Checks.sh"
 source "$here/HostEnvironment.sh"
 
@@ -43,6 +60,19 @@ pipe_from=/tmp/audacity_script_pipe.from.$(id -u)
 
 rm -rf "$work"
 mkdir -p "$work/plugins/VST" "$work/plugins/none" "$work/home/.config/audacity" "$work/temp"
+
+# In the check's own mount namespace: the system's LV2 folder shows copies of
+# the LV2 vocabularies alone, and Audacity's Nyquist folder nothing.
+hide_system_plugins() {
+    [ -n "${KELLWYN_PRIVATE_PLUGIN_FOLDERS:-}" ] || return 0
+    local nyquist=/usr/share/audacity/plug-ins
+    mkdir -p "$work/system/lv2" "$work/system/none"
+    # shellcheck disable=SC2046   # one bundle per line, no spaces
+    cp -r -L $(dpkg -L lv2-dev | grep -E '^/usr/lib/lv2/[^/]+\.lv2$') "$work/system/lv2/" &&
+        mount --bind "$work/system/lv2" /usr/lib/lv2 &&
+        { [ ! -d "$nyquist" ] || mount --bind "$work/system/none" "$nyquist"; }
+}
+hide_system_plugins || { echo "cannot hide the system's plug-in folders from Audacity"; exit 1; }
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export VST_PATH="$work/plugins/VST" LADSPA_PATH="$work/plugins/none" DSSI_PATH="$work/plugins/none"
 config="$HOME/.config/audacity"
@@ -113,6 +143,15 @@ registry_entry() {
     awk -v path="$1" '/^\[/ { if (found) exit; entry = ""; next }
         { entry = entry $0 "\n"; if ($0 == "Path=" path) found = 1 }
         END { if (found) printf "%s", entry }' "$config/pluginregistry.cfg" 2>/dev/null
+}
+
+# all_registered: the registry has an entry, valid or not, for every plug-in
+# of the check.
+all_registered() {
+    local key
+    for key in "${keys[@]}"; do
+        registry_entry "${registry_path[$key]}" | grep -q '^Valid=' || return 1
+    done
 }
 
 
@@ -272,18 +311,13 @@ PY
 exec 9>"/tmp/kellwyn-audacity-$(id -u).lock"
 flock 9
 
-# 1. The scan, in a start of its own.
+# 1. The scan, in a start of its own. Audacity validates the plug-ins it has
+# not seen in a child process, one at a time, behind its "Searching for
+# plugins" dialog; when the last is done it closes the dialog and writes its
+# registry, entries for refused plug-ins included, before it opens a project.
+# A start that ends first leaves entries missing: the "scan" checks fail.
 start_audacity
-# Audacity validates new plug-ins in a child process, and writes its registry
-# only when it quits. Neither the end of the validation nor the registry can
-# be seen from outside (the child does not end, and the project opens only
-# after it), so this start is given two minutes and then quit: the one wait on
-# the clock in the check. A scan cut short shows as a failed "scan" check.
-scan_started=$SECONDS
-until [ $((SECONDS - scan_started)) -ge 120 ] || compgen -G "$work/temp/*.aup3unsaved" >/dev/null; do
-    kill -0 "$audacity_pid" 2>/dev/null || break
-    sleep 1
-done
+wait_for all_registered
 stop_audacity
 write_user_presets || exit 1
 

@@ -28,7 +28,10 @@
 //       exit 0 when the LV2 state in the Turtle file (as hosts save it, under
 //       "<URI>:StateString") gives every parameter the value the settings
 //       give it (the others their defaults; the meters aside), else prints
-//       which differ and exits 1.
+//       which differ and exits 1;
+//   kellwyn_daw_check holds-state PLUGIN STATE [ID=VALUE ...]
+//       the same for a state file as the plug-in gives it to a host (a VST2
+//       chunk, kellwyn-render's --save-state).
 #include "kit/Registry.h"
 #include "kit/lv2/Ports.h"
 #include "presets/Presets.h"
@@ -49,7 +52,8 @@ int usage()
                           "       kellwyn_daw_check onset FILE\n"
                           "       kellwyn_daw_check ports PLUGIN [ID=VALUE ...]\n"
                           "       kellwyn_daw_check noise OUTPUT FRAMES\n"
-                          "       kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]\n");
+                          "       kellwyn_daw_check holds PLUGIN TURTLE [ID=VALUE ...]\n"
+                          "       kellwyn_daw_check holds-state PLUGIN STATE [ID=VALUE ...]\n");
     return 2;
 }
 
@@ -363,26 +367,16 @@ int writeNoise (const juce::StringArray& args)
         return fail ("cannot write " + output.getFullPathName());
     return 0;
 }
-int checkHeldValues (const juce::String& pluginName, const juce::File& turtle, const juce::StringArray& settings)
+// Exit 0 when the plug-in, given `state`, holds the settings (the others at
+// their defaults, the meters aside); else prints which parameters differ.
+int checkHeldValues (const kellwyn::RegisteredPlugin& plugin, const juce::MemoryBlock& state, const juce::StringArray& settings)
 {
-    const auto* plugin = kellwyn::findPlugin (pluginName);
-    if (plugin == nullptr)
-        return fail ("no plug-in named " + pluginName);
-
     juce::String error;
-    const auto expected = processorWith (*plugin, settings, error);
+    const auto expected = processorWith (plugin, settings, error);
     if (expected == nullptr)
         return fail (error);
 
-    // The state's text, as lilv writes it: <URI:StateString> "text".
-    const auto text = turtle.loadFileAsString();
-    const auto key = juce::String (plugin->identity.lv2Uri) + ":StateString> \"";
-    const auto start = text.indexOf (key);
-    juce::MemoryBlock state;
-    if (start < 0 || ! state.fromBase64Encoding (text.substring (start + key.length()).upToFirstOccurrenceOf ("\"", false, false)))
-        return fail ("no state of " + pluginName + " in " + turtle.getFullPathName());
-
-    const auto restored = plugin->create();
+    const auto restored = plugin.create();
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     juce::StringArray wrong;
     for (auto* parameter : restored->getParameters())
@@ -402,6 +396,27 @@ int checkHeldValues (const juce::String& pluginName, const juce::File& turtle, c
     }
     std::printf ("%s\n", wrong.joinIntoString ("; ").toRawUTF8());
     return 1;
+}
+
+int checkHeldValues (const juce::String& pluginName, const juce::File& file, bool turtle, const juce::StringArray& settings)
+{
+    const auto* plugin = kellwyn::findPlugin (pluginName);
+    if (plugin == nullptr)
+        return fail ("no plug-in named " + pluginName);
+
+    juce::MemoryBlock state;
+    if (turtle)
+    {
+        // The state's text, as lilv writes it: <URI:StateString> "text".
+        const auto text = file.loadFileAsString();
+        const auto key = juce::String (plugin->identity.lv2Uri) + ":StateString> \"";
+        const auto start = text.indexOf (key);
+        if (start < 0 || ! state.fromBase64Encoding (text.substring (start + key.length()).upToFirstOccurrenceOf ("\"", false, false)))
+            return fail ("no state of " + pluginName + " in " + file.getFullPathName());
+    }
+    else if (! file.loadFileAsData (state) || state.isEmpty())
+        return fail ("no state in " + file.getFullPathName());
+    return checkHeldValues (*plugin, state, settings);
 }
 } // namespace
 
@@ -430,10 +445,10 @@ int main (int argc, char** argv)
     }
     if (command == "noise")
         return writeNoise (args);
-    if (command == "holds" && args.size() >= 2)
+    if ((command == "holds" || command == "holds-state") && args.size() >= 2)
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        return checkHeldValues (args[0], juce::File::getCurrentWorkingDirectory().getChildFile (args[1]),
+        return checkHeldValues (args[0], juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), command == "holds",
                                 juce::StringArray (args.begin() + 2, args.size() - 2));
     }
     return usage();

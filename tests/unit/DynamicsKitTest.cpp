@@ -258,6 +258,7 @@ struct Automation : testing::Test
     Automation()
     {
         processor.prepareToPlay (48000.0, 32);
+        block (1.0); // the host runs the plug-in: from here on the timer may call it
         processor.getAutomation().publish();
         hostMeter.take();
     }
@@ -509,6 +510,49 @@ TEST_P (AutomationReset, BypassedBlocksResetHostMeterOnceAndNeverCallTheHostThem
 
 // Morlisk and Vesk show no reduction after a reset; Trevane sets the top of the range.
 INSTANTIATE_TEST_SUITE_P (DynamicsKit, AutomationReset, testing::Values (ResetCase { 0.0f }, ResetCase { 1.0f }));
+
+// A host may still be setting the plug-in up after it has prepared it (MusE
+// crashes when told of a parameter change before the plug-in is on a track),
+// and tearing it down after it has released it. The timer tells the host
+// nothing until the first block and nothing after the release until the next
+// block; what it would have told it then follows.
+TEST (AutomationTimer, CallsTheHostOnlyWhileTheHostRunsThePlugin)
+{
+    FixedGainProcessor processor;
+    auto& automation = processor.getAutomation();
+    automation.stop();
+    ParameterEvents hostMeter { *processor.parameters.getParameter ("hostmeter") };
+    ParameterEvents dynamics { *processor.parameters.getParameter ("dynamics") };
+    juce::MidiBuffer midi;
+    processor.lawGain = 0.5;
+    auto buffer = noise<float> (2, 32, 2u);
+    const Events reduction { { 'v', 0.0f }, { 'v', 0.5f } }; // the reset value, then 1 minus the gain
+    const Events recording { { 'b', 0.0f }, { 'v', dynamicsValueOf (0.5) }, { 'e', 0.0f } };
+
+    automation.setMode (AutomationMode::write);
+    automation.publish(); // constructed
+    processor.prepareToPlay (48000.0, 32);
+    automation.publish(); // prepared: a reset and a recording wait
+    EXPECT_TRUE (hostMeter.take().empty());
+    EXPECT_TRUE (dynamics.take().empty());
+
+    processor.processBlock (buffer, midi);
+    automation.publish();
+    EXPECT_EQ (asPairs (hostMeter.take()), reduction);
+    EXPECT_EQ (asPairs (dynamics.take()), recording);
+
+    processor.releaseResources();
+    automation.setMode (AutomationMode::write); // the gain in force would be recorded anew
+    automation.publish();
+    EXPECT_TRUE (hostMeter.take().empty());
+    EXPECT_TRUE (dynamics.take().empty());
+
+    processor.prepareToPlay (48000.0, 32);
+    processor.processBlock (buffer, midi);
+    automation.publish();
+    EXPECT_EQ (asPairs (hostMeter.take()), reduction);
+    EXPECT_EQ (asPairs (dynamics.take()), recording);
+}
 
 TEST (AutomationTimer, RecordsTheGainByItselfFromConstructionOn)
 {

@@ -117,6 +117,7 @@ TEST_F (TrevaneFixture, HostMeterShowsNoReductionWhileBoosting)
     auto* hostMeter = processor.parameters.getParameter ("hostmeter");
     auto& automation = processor.getAutomation();
 
+    run (1000.0, 0.0, 0.0, 1); // the host runs the plug-in: the timer may call it
     processor.reset();
     automation.publish();
     EXPECT_NEAR (hostMeter->getValue(), 0.0f, 1.0e-6f);
